@@ -1,0 +1,83 @@
+// zor-virtual-meter: the interface box and meter model on a pseudo-terminal, for trying the
+// program without hardware: ZOR_COM1=$(first output line) zor48x24
+
+#include "link/PtyMeterServer.h"
+#include "platform/Error.h"
+#include "platform/QtScheduler.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <array>
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zor-virtual-meter"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Serves a virtual 48x24 panel meter with its programming interface on a "
+        "pseudo-terminal.\nThe first output line is the device to open, e.g. "
+        "ZOR_COM1=<device> zor48x24. Runs until killed.\nA pseudo-terminal has no DTR, so the "
+        "meter counts as powered from the start."));
+    parser.addHelpOption();
+    const QCommandLineOption startUp(QStringLiteral("start-up-ms"),
+                                     QStringLiteral("Meter start-up time after power-up [ms]."),
+                                     QStringLiteral("ms"), QStringLiteral("500"));
+    const QCommandLineOption answerDelay(QStringLiteral("answer-delay-ms"),
+                                         QStringLiteral("Meter answer time per byte [ms]."),
+                                         QStringLiteral("ms"), QStringLiteral("0"));
+    // A meter set to 4 … 20 mA → 0 … 1000, contact on at 800, off at 750, both signs shown.
+    const QCommandLineOption words(
+        QStringLiteral("words"), QStringLiteral("The meter's 16 stored words, comma-separated."),
+        QStringLiteral("w0,…,w15"),
+        QStringLiteral("0,0,8192,2048,128,4,8192,7372,0,10400,12000,10000,11000,10800,10750,1"));
+    parser.addOption(startUp);
+    parser.addOption(answerDelay);
+    parser.addOption(words);
+    parser.process(app);
+
+    std::array<quint16, 16> stored{};
+    const QStringList wordTexts = parser.value(words).split(QLatin1Char(','));
+    bool wordsOk = wordTexts.size() == 16;
+    for (int j = 0; wordsOk && j < 16; ++j) {
+        const uint value = wordTexts[j].trimmed().toUInt(&wordsOk, 0);
+        wordsOk = wordsOk && value <= 0xFFFF;
+        stored[j] = quint16(value);
+    }
+    if (!wordsOk) {
+        std::fprintf(stderr, "words: 16 numbers 0 … 65535 expected: %s\n",
+                     qPrintable(parser.value(words)));
+        return 2;
+    }
+
+    auto msOption = [&parser](const QCommandLineOption &option) {
+        bool ok = false;
+        const int value = parser.value(option).toInt(&ok);
+        if (!ok || value < 0 || value > 600000) {
+            std::fprintf(stderr, "%s: not a time in ms: %s\n", qPrintable(option.names().first()),
+                         qPrintable(parser.value(option)));
+            std::exit(2);
+        }
+        return value;
+    };
+    const int startUpMs = msOption(startUp);
+    const int answerDelayMs = msOption(answerDelay);
+
+    zor::QtScheduler scheduler;
+    try {
+        zor::link::PtyMeterServer server(scheduler);
+        server.meter().startUpMs = startUpMs;
+        server.meter().answerDelayMs = answerDelayMs;
+        server.meter().setWords(stored);
+        server.powerOn();
+        std::printf("%s\n", qPrintable(server.slavePath()));
+        std::fflush(stdout);
+        return app.exec();
+    } catch (const zor::Error &e) {
+        std::fprintf(stderr, "zor-virtual-meter: %s\n", qPrintable(e.message()));
+        return 1;
+    }
+}

@@ -1,0 +1,70 @@
+// Arbitrary bytes as a settings file: split, applied to a record, saved and loaded again.
+// Besides the sanitizers' findings it aborts when a load/save round trip changes anything.
+#include "shell/SettingsFile.h"
+
+#include "config/Record.h"
+#include "platform/Error.h"
+#include "tests/settings/SettingsState.h"
+#include "texts/Ulanguage.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+class NullEffects : public zor::config::Effects
+{
+public:
+    void beep() override {}
+    void appendMem(const QString &) override {}
+    void clearMem() override {}
+};
+
+struct State : SettingsState
+{
+    NullEffects fx;
+
+    void apply(const QStringList &lines) { SettingsState::apply(lines, fx); }
+};
+
+[[noreturn]] void fail(const char *what)
+{
+    std::fprintf(stderr, "settings_fuzz: %s\n", what);
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    zor::FillTextTable();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QStringList lines = zor::shell::readLines(bytes);
+    if (zor::shell::readLines(zor::shell::writeLines(lines)) != lines)
+        fail("lines changed by a write and a read");
+
+    State first;
+    try {
+        first.apply(lines);
+    } catch (const zor::Error &) {
+        return 0; // a described failure: a line that is no number
+    }
+    const QStringList saved = first.lines();
+    if (saved.size() != zor::shell::kSettingsLineCount) fail("a save is not 20 lines");
+
+    State second;
+    try {
+        second.apply(zor::shell::readLines(zor::shell::writeLines(saved)));
+    } catch (const zor::Error &e) {
+        fail(qPrintable(QStringLiteral("a saved state does not load: ") + e.message()));
+    }
+    if (second.lines() != saved) fail("a saved state loads differently");
+    return 0;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "config/Record.h"
+
+#include <QtGlobal>
+#include <array>
+#include <span>
+
+namespace zor::link {
+
+inline constexpr int kWordCount = 16;
+inline constexpr quint8 kCommandByte = 166; // also the meter's acknowledgement
+inline constexpr int kReadFrameBytes = 33;
+inline constexpr int kWriteFrameBytes = 65;
+inline constexpr int kReadReplyBytes = 66;   // ExpectedCount of a read pass
+inline constexpr int kWriteReplyBytes = 130; // ExpectedCount of a write pass
+
+using Words = std::array<quint16, kWordCount>;
+using SendBlock = std::array<quint16, 128>;
+
+// The meter's 16 parameter words and the calibration values of the running program.
+struct DeviceBlock
+{
+    Words ParamWords{};       // written to the meter
+    Words ReadWords{};        // unpacked from the last read pass
+    qint32 GainFactor = 0;    // 8192 = no correction; 0 until calibrated
+    qint16 OffsetReading = 0; // display reading without input signal; 0 until calibrated
+};
+
+// Frame: command byte, 32 zero bytes, then low/high byte of every parameter word. Also clears
+// reply cells 0 and 1, so a cycle without reply fails the echo check.
+void BuildSendBlock(const DeviceBlock &block, SendBlock &sendBuffer, std::span<quint8> recBuffer);
+// The stored words at the odd reply positions 3 + 4j (low) and 5 + 4j (high) of a read pass.
+void UnpackReply(DeviceBlock &block, std::span<const quint8> recBuffer);
+// Words 1, 3 … 7 and 9 … 15 from the configuration and the calibration values; 0, 2, 8 kept.
+// Throws ConvertError when a threshold text is no integer (the words before it are written).
+void EncodeConfiguration(DeviceBlock &block, const config::Record &record);
+// ReadWords into the configuration, then RecomputeScaling (whose errors propagate).
+void DecodeConfiguration(const DeviceBlock &block, config::Record &record, config::Effects &fx);
+// The words a meter starts its calibration with.
+void SetCalibrationStart(DeviceBlock &block);
+
+// Low 16 bits of Trunc(v) (two's complement); 0 for a value that is not finite.
+quint16 truncToWord(double v);
+
+} // namespace zor::link

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace zor::link {
+class TransferCycle;
+}
+
+// The transfer window: shows the status and progress of one transfer cycle and runs it while
+// it is shown. Non-modal, on top of the task dialog.
+class TZORCom : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TZORCom(zor::link::TransferCycle &cycle, QWidget *parent = nullptr);
+    ~TZORCom() override;
+
+    zor::link::TransferCycle &cycle() { return m_cycle; }
+    // Shown while a modal dialog runs, the window belongs to that dialog: not blocked by it
+    // (its close box works) and kept above it.
+    void setVisible(bool visible) override;
+
+    QPlainTextEdit *TransferMemo;
+    QProgressBar *Gauge1;
+    QPushButton *Button11;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormPaint();
+    void FormClose();
+    void connectCycle();
+
+    zor::link::TransferCycle &m_cycle;
+};

@@ -1,0 +1,54 @@
+#include "shell/ProgramStart.h"
+
+#include "link/Link.h"
+#include "link/TransferCycle.h"
+#include "link/ZORCOMU1.h"
+#include "shell/ComSelectUnit.h"
+#include "shell/ZOR1.h"
+#include "texts/ZOR1info.h"
+#include "texts/ZORhelp.h"
+#include "texts/ZORhilfe.h"
+
+#include <QApplication>
+#include <QDialog>
+
+ProgramWindows::ProgramWindows(zor::Scheduler &scheduler, zor::link::Link &link)
+{
+    // The main window first: its creation handler runs before any other window exists.
+    form1 = std::make_unique<TForm1>(scheduler, link);
+    cycle = std::make_unique<zor::link::TransferCycle>(scheduler, link);
+    zorCom = std::make_unique<TZORCom>(*cycle);
+    helpEng = std::make_unique<TZORHelpEng>(form1.get());
+    about = std::make_unique<TZOR1about>(form1.get());
+    comPreSelect = std::make_unique<TComPreSelect>(*form1, form1.get());
+    programForm = std::make_unique<QDialog>(form1.get());
+    programForm->setObjectName(QStringLiteral("ProgramForm"));
+    helpDeu = std::make_unique<TZORHelpDeu>(form1.get());
+
+    TForm1::Windows w;
+    w.comPreSelect = comPreSelect.get();
+    w.programForm = programForm.get();
+    w.helpEng = helpEng.get();
+    w.helpDeu = helpDeu.get();
+    w.about = about.get();
+    form1->setWindows(w);
+
+    // Port failures go to the main window's memo, unless the task dialog is the active window.
+    TForm1 *main = form1.get();
+    QDialog *task = programForm.get();
+    link.reportLine = [main](const QString &line) { main->appendMem(line); };
+    link.reportSilenced = [task] { return QApplication::activeWindow() == task; };
+}
+
+ProgramWindows::~ProgramWindows()
+{
+    // Children of the main window go before it.
+    helpDeu.reset();
+    programForm.reset();
+    comPreSelect.reset();
+    about.reset();
+    helpEng.reset();
+    zorCom.reset();
+    form1.reset();
+    cycle.reset();
+}

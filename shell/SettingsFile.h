@@ -1,0 +1,70 @@
+#pragma once
+
+#include "config/Record.h"
+#include "platform/Desktop.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace zor::shell {
+
+// The settings file of the working directory, read at start-up and written at every close.
+inline const QString kInitFileName = QStringLiteral("initdig.txt");
+
+// File dialogs of the load (OpenFile) and save (SaveFile) commands.
+inline const QString kSettingsSuffix = QStringLiteral("dig");
+inline const QString kInitialDialogName = QStringLiteral("default");
+inline const zor::Desktop::FileFilter kDigFilter{QStringLiteral("48x24 files  *.dig"),
+                                                 QStringLiteral("*.dig")};
+inline const zor::Desktop::FileFilter kAllFilter{QStringLiteral("all  *.*"), QStringLiteral("*.*")};
+inline const QList<zor::Desktop::FileFilter> kOpenFilters{kDigFilter, kAllFilter};
+inline const QList<zor::Desktop::FileFilter> kSaveFilters{kDigFilter};
+
+inline constexpr int kSettingsLineCount = 20;
+// A settings file is about 130 bytes: reading stops after this much, so that any file the user
+// picks (a huge log, a disk image) loads quickly in bounded memory [bytes].
+inline constexpr qint64 kMaxSettingsBytes = 64 * 1024;
+
+// The state the settings lines read and write; the main window owns all of it.
+struct SettingsTarget
+{
+    config::Record &record;
+    QString &PortName;
+    int &PortNumber;
+    bool &PowerOn;
+    bool &SignalOn;
+    int &Language;
+    int &checkedPortItem; // 1 … 4: the checked item of the port menu, COM11 … COM41
+};
+
+// Latin-1, so that every byte survives a load and a save. CR LF, lone LF and lone CR each end a
+// line; a last line without an end counts; an empty text gives no lines.
+QStringList readLines(const QByteArray &bytes);
+// Latin-1 (characters outside it become '?'), CR LF after every line, the last one included.
+QByteArray writeLines(const QStringList &lines);
+// Line i of the buffer, or "" where the buffer has no such line.
+QString lineAt(const QStringList &dateimem, int i);
+
+// The 20 lines of the file from the current state.
+QStringList BuildSettingsLines(const SettingsTarget &t);
+
+// Sets the state from lines 2 … 16, step by step. Field texts are taken unchecked, but
+// right-aligned to the field width as the masked field shows a short text (" 20" reads as
+// "   20"); longer texts stay whole. A line 3 or 4 that is no integer throws ConvertError with
+// the line's text, leaving the earlier steps applied. The decimal-point button that becomes
+// checked runs its click handling and the recompute, whose errors propagate.
+void ApplySettingsLines(SettingsTarget &t, const QStringList &dateimem, config::Effects &fx);
+
+// Reads the lines of a settings file: only regular files, at most kMaxSettingsBytes of them
+// and only the first kSettingsLineCount lines are kept (nothing reads further). Throws Error
+// "Datei <path> kann nicht geöffnet werden" when the file is missing or unreadable.
+QStringList readSettingsFile(const QString &path);
+
+// Writes the lines atomically: a temporary file beside the target is renamed over it, so a
+// failed write leaves the previous file whole. Throws Error "Datei <path> kann nicht erstellt
+// werden".
+void writeSettingsFile(const QString &path, const QStringList &lines);
+
+} // namespace zor::shell

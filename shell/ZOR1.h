@@ -1,0 +1,179 @@
+#pragma once
+
+#include "config/Record.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+
+namespace zor {
+class OneShotTimer;
+class Scheduler;
+namespace link {
+class Link;
+}
+namespace gui {
+class MaskEdit;
+}
+} // namespace zor
+
+class TComPreSelect;
+class TZORHelpDeu;
+class TZORHelpEng;
+class TZOR1about;
+class QDialog;
+
+// The main window: the configuration, the switches, the port menu, the task buttons.
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    TForm1(zor::Scheduler &scheduler, zor::link::Link &link, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // The windows created after this one; FormCreate touches none of them.
+    struct Windows
+    {
+        TComPreSelect *comPreSelect = nullptr;
+        QDialog *programForm = nullptr;
+        TZORHelpEng *helpEng = nullptr;
+        TZORHelpDeu *helpDeu = nullptr;
+        TZOR1about *about = nullptr;
+    };
+    void setWindows(const Windows &w) { m_windows = w; }
+
+    // Task selector read by the task dialog.
+    bool TaskCalibrate = false;
+    bool TaskConfigure = false;
+
+    // The configuration as the controls hold it (read from the controls at each call).
+    zor::config::Record record();
+    // Writes a record into the controls (used by the device read).
+    void setRecord(const zor::config::Record &r);
+    void appendMem(const QString &line);
+    QStringList memLines() const;
+
+    // Re-applies the switches after a task (the task dialog's close).
+    void reapplySwitchesAfterTask();
+
+    // The first-run dialog's OK: the port and the default configuration.
+    void applyFirstRunChoice(int port);
+
+    void ApplyLanguage(int language);
+    void ApplyInputRangeWithComInfo();
+
+    // Handlers, named after their component and event.
+    void FormCreate();
+    void FormActivate();
+    void FormClose();
+    void Quit1Click();
+    void starttimerTimer();
+    void Kommunikation1Click();
+    void ReadbuttClick();
+    void SkalbuttClick();
+    void KalParButtClick();
+    void MLanguageClick();
+    void SelectRangeChange(int index);
+    void DPClick(int button);
+    void GrenzwertartClick();
+    void polaritaetClick();
+    void FieldExit(int field);
+    void Testin1KeyPress();
+    void COMClick(int n);
+    void switchpowerClick();
+    void switchsignalClick();
+    void powerontimerTimer();
+    void Timer2Timer();
+    void Timer3Timer();
+    void Speichern1Click();
+    void Laden1Click();
+    void Hilfe2Click();
+    void About1Click();
+    void Image1DblClick();
+
+    // Runs a modal window of ours; tests replace it to act inside the window instead of a
+    // nested event loop. Afterwards the main window is active again.
+    static void setModalRunner(std::function<void(QDialog &)> runner);
+    void runModal(QDialog &dialog);
+
+    QString helpText() const;
+    zor::OneShotTimer &timer(const char *name);
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    class MemEffects;
+    void buildControls();
+    void buildMenu();
+    void connectHandlers();
+    void setupHelpMap();
+    void readControls();
+    void writeControls();
+    // Runs a configuration operation on the record; the controls show its effects even when it
+    // throws (the error then goes on to the guard).
+    void onRecord(const std::function<void(zor::config::Record &, zor::config::Effects &)> &op);
+    void closingSteps();
+    void writeInitFile(int beepsOnFailure);
+    void setHelp(int entry);
+    void setSwitchChecked(QCheckBox *box, bool checked);
+    void applySettingsFromLines(const QStringList &lines);
+
+    zor::Scheduler &m_scheduler;
+    zor::link::Link &m_link;
+    zor::config::Record m_rec;
+    std::unique_ptr<MemEffects> m_effects;
+    Windows m_windows;
+    bool m_firstActivationDone = false;
+    QString m_openFileName;   // OpenFile's file name
+    QString m_saveFileName;   // SaveFile's file name
+    QString ConfigFileName;
+    QStringList m_dateimem;
+
+    std::unique_ptr<zor::OneShotTimer> m_starttimer, m_powerontimer, m_Timer2, m_Timer3;
+
+    // Controls (objectName = member name without the prefix).
+    QLabel *FileInfo, *ComInfo, *HelpPanel; // panels with a caption
+    QFrame *Panel1, *Panel2, *Panel3, *Panel4, *Panel5, *Message;
+    QGroupBox *RangeBox, *PunktBox, *GrenzkontaktBox, *Skalierbox;
+    QLabel *Typ, *ohnelabel, *artlabel, *anzeigelabel, *Label1, *Label2, *Label3, *Label5,
+        *Label6, *Label7, *Label8, *Label9, *Label10, *Label11, *Label12, *Label15, *Einheit1,
+        *Einheit2, *Einheit3, *Image1, *Image2;
+    QComboBox *SelectRange;
+    QRadioButton *DP[5];
+    zor::gui::MaskEdit *Skalin1, *Skalout1, *Skalin2, *Skalout2, *RelaisOn, *RelaisOff, *Testin1,
+        *Testout1;
+    QToolButton *polaritaet, *Grenzwertart, *kontaktbild;
+    QToolButton *gwnorm, *gwinv, *gwno, *kontaktoffbild, *kontaktonbild, *kontaktnobild;
+    QCheckBox *switchpower, *switchsignal;
+    QPlainTextEdit *Mem, *dateimem;
+    QPushButton *Readbutt, *Skalbutt, *KalParButt;
+
+    QMenu *Datei1, *Kommunikation1, *Hilfe1, *CommPortSetup1;
+    QAction *Laden1, *Speichern1, *Quit1, *MenueAuslesen, *MenueParametrieren, *MenueKalPar,
+        *MLanguage, *Hilfe2, *About1, *N3, *N4;
+    QAction *COM[4];
+    QActionGroup *comGroup;
+
+    // Help bar: element → entry (−1 empties the bar); mouse moves and focus entries.
+    QHash<QObject *, std::function<int()>> m_helpMove;
+    QHash<QObject *, int> m_helpFocus;
+};

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "config/Numbers.h"
+#include "config/Record.h"
+#include "tests/support/RecordingEffects.h"
+#include "config/Scaling.h"
+#include "texts/Ulanguage.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <vector>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace zor::config::test {
+
+// Markers in expected event lists next to text entry numbers.
+inline constexpr int kBeep = -1;
+inline constexpr int kClear = -2;
+
+// Memo and beeps as the user meets them, in order.
+using zor::test::RecordingEffects;
+
+// Events spelled as text entries (German) and markers.
+inline QStringList expectedEvents(const std::vector<int> &entries)
+{
+    QStringList out;
+    for (int e : entries)
+        out << (e == kBeep    ? QStringLiteral("<beep>")
+                : e == kClear ? QStringLiteral("<clear>")
+                              : T(e));
+    return out;
+}
+
+// German texts, a ',' system, and the first-run record: "20 mA", DP0, 0/0 … 20/2000, Testin1 10.
+class ConfigFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FillTextTable();
+        Language = 0;
+        setDecimalSeparator(u',');
+        r.rangeIndex = 1;
+        ApplyInputRange(r);
+        r.dp[0] = true;
+        r.decimalPoint = 4;
+        r.testin1 = padField(QStringLiteral("10"));
+    }
+    void TearDown() override { resetDecimalSeparator(); }
+
+    Record r;
+    RecordingEffects fx;
+};
+
+// Row names of parameterised tables, in test names and in failure reports.
+struct RowName
+{
+    template <class Info> std::string operator()(const Info &info) const { return info.param.name; }
+};
+
+template <class Row>
+requires requires(const Row &row)
+{
+    row.name;
+}
+void PrintTo(const Row &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+} // namespace zor::config::test

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "shell/SettingsFile.h"
+
+// What the main window holds of the settings: the tests and the fuzzer load into it and save it.
+struct SettingsState
+{
+    zor::config::Record record;
+    QString PortName;
+    int PortNumber = 1;
+    bool PowerOn = true;
+    bool SignalOn = true;
+    int Language = 0;
+    int checkedPortItem = 1;
+
+    zor::shell::SettingsTarget target()
+    {
+        return {record, PortName, PortNumber, PowerOn, SignalOn, Language, checkedPortItem};
+    }
+    void apply(const QStringList &lines, zor::config::Effects &fx)
+    {
+        zor::shell::SettingsTarget t = target();
+        zor::shell::ApplySettingsLines(t, lines, fx);
+    }
+    QStringList lines() { return zor::shell::BuildSettingsLines(target()); }
+};

@@ -1,0 +1,105 @@
+#include "texts/HelpBox.h"
+
+#include "texts/BoxLook.h"
+
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QtMath>
+
+namespace {
+
+constexpr int kMemoFontPixels = 13;
+
+// Room for every line unwrapped, next to the vertical scroll bar that is always there.
+QSize memoRoom(const QPlainTextEdit *memo, const QStringList &lines)
+{
+    const QFontMetrics metrics(memo->font());
+    int widest = 0;
+    for (const QString &line : lines)
+        widest = qMax(widest, metrics.horizontalAdvance(line));
+    const int margins = 2 * (memo->frameWidth() + qCeil(memo->document()->documentMargin())) +
+                        metrics.averageCharWidth();
+    const int scrollBar = memo->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, memo);
+    return {widest + margins + scrollBar, int(lines.size()) * metrics.lineSpacing() + margins};
+}
+
+} // namespace
+
+HelpBox::HelpBox(const Design &design, QWidget *parent)
+    : QDialog(parent), Memo1(new QPlainTextEdit(this)), Ende(new QPushButton(this))
+{
+    using namespace zor::box;
+    setWindowTitle(design.caption);
+    setModal(true);
+    if (design.resizable)
+        setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    else
+        setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowCloseButtonHint);
+    setBackground(this, kPaleGreen);
+
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Memo1->setFocusPolicy(Qt::StrongFocus);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setFont(pixelFont(QStringLiteral("Arial"), kMemoFontPixels));
+    QPalette memoPalette = Memo1->palette();
+    memoPalette.setColor(QPalette::Base, kYellow);
+    memoPalette.setColor(QPalette::Text, kNavy);
+    Memo1->setPalette(memoPalette);
+    Memo1->setPlainText(design.lines.join(QLatin1Char('\n')));
+    Memo1->setMinimumSize(memoRoom(Memo1, design.lines));
+
+    Ende->setObjectName(QStringLiteral("Ende"));
+    Ende->setText(design.buttonText);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    layout->addWidget(Memo1, 1);
+    layout->addWidget(Ende);
+
+    m_firstFocus = design.buttonFirst ? static_cast<QWidget *>(Ende) : Memo1;
+    if (design.buttonFirst)
+        setTabOrder(Ende, Memo1);
+    else
+        setTabOrder(Memo1, Ende);
+
+    sizeToDesign(this, design.clientSize, !design.resizable);
+    connectSignals();
+}
+
+void HelpBox::connectSignals()
+{
+    connect(Ende, &QPushButton::clicked, this, &HelpBox::EndeClick);
+}
+
+void HelpBox::EndeClick()
+{
+    close();
+}
+
+void HelpBox::showEvent(QShowEvent *event)
+{
+    // Every opening starts like the first: top of the text, focus on the first control.
+    Memo1->moveCursor(QTextCursor::Start);
+    m_firstFocus->setFocus(Qt::TabFocusReason);
+    QDialog::showEvent(event);
+}
+
+void HelpBox::keyPressEvent(QKeyEvent *event)
+{
+    // Enter in the memo stays there instead of pressing the button; only the button closes.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && focusWidget() == Memo1) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

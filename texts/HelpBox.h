@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDialog>
+#include <QSize>
+#include <QStringList>
+
+class QPlainTextEdit;
+class QPushButton;
+
+// Body of both help boxes: a yellow read-only memo above a full-width button that closes the box.
+class HelpBox : public QDialog
+{
+    Q_OBJECT
+
+public:
+    struct Design
+    {
+        QString caption;
+        QStringList lines;
+        QString buttonText;
+        QSize clientSize;
+        bool resizable;
+        bool buttonFirst; // the button takes the focus, so Enter closes the box at once
+    };
+
+public slots:
+    void EndeClick();
+
+protected:
+    HelpBox(const Design &design, QWidget *parent);
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void connectSignals();
+
+    QPlainTextEdit *Memo1;
+    QPushButton *Ende;
+    QWidget *m_firstFocus;
+};

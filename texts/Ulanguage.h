@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <array>
+
+namespace zor {
+
+// 453 slots; entry N (a multiple of 3) holds German in slot N, English in slot N + 1.
+inline constexpr int kTextSlots = 453;
+using TextTableType = std::array<QString, kTextSlots>;
+
+// 0 German, 1 English.
+extern int Language;
+
+const TextTableType &TextTable();
+// Fills the 112 entries; every other slot stays empty. Idempotent.
+void FillTextTable();
+// The text of entry N in the current Language.
+QString T(int entry);
+// T(entry) with its "%s" replaced by value (taken literally, so a '%' in a file name stays).
+QString FormatText(int entry, const QString &value);
+
+// The 34 captions the language switch rewrites: objectName (window title: "Form1") and entry.
+struct CaptionMapEntry
+{
+    const char *objectName;
+    int entry;
+};
+const std::array<CaptionMapEntry, 34> &CaptionMap();
+
+} // namespace zor
