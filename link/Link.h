@@ -20,7 +20,7 @@ public:
     Port &port() { return *m_port; }
     zor::Scheduler &scheduler() { return m_scheduler; }
 
-    QString PortName = QStringLiteral("COM1"); // only for messages
+    QString PortName; // only for messages; empty until a port is chosen
     int PortNumber = 1;                        // the port actually opened
     bool PowerOn = false;
     bool SignalOn = false;

@@ -61,9 +61,13 @@ QString MaskEdit::editText() const { return config::padField(text(), m_positions
 
 void MaskEdit::setEditText(const QString &t)
 {
-    // Texts from files or the meter may exceed the mask; they are shown whole.
-    setMaxLength(std::max<int>(m_positions, int(t.size())));
-    setText(config::padField(t, m_positions));
+    // Shown right-aligned without the leading blanks, so typing needs no deleting first; they
+    // come back in editText(). Texts from files or the meter may exceed the mask: shown whole.
+    qsizetype lead = 0;
+    while (lead < t.size() && t.at(lead) == QLatin1Char(' '))
+        ++lead;
+    setMaxLength(std::max<int>(m_positions, int(t.size() - lead)));
+    setText(t.mid(lead));
 }
 
 void MaskEdit::focusOutEvent(QFocusEvent *e)

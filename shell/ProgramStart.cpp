@@ -5,6 +5,7 @@
 #include "link/ZORCOMU1.h"
 #include "shell/ComSelectUnit.h"
 #include "shell/ZOR1.h"
+#include "tasks/ZORUnit1.h"
 #include "texts/ZOR1info.h"
 #include "texts/ZORhelp.h"
 #include "texts/ZORhilfe.h"
@@ -21,8 +22,7 @@ ProgramWindows::ProgramWindows(zor::Scheduler &scheduler, zor::link::Link &link)
     helpEng = std::make_unique<TZORHelpEng>(form1.get());
     about = std::make_unique<TZOR1about>(form1.get());
     comPreSelect = std::make_unique<TComPreSelect>(*form1, form1.get());
-    programForm = std::make_unique<QDialog>(form1.get());
-    programForm->setObjectName(QStringLiteral("ProgramForm"));
+    programForm = std::make_unique<TProgramForm>(scheduler, link, *zorCom, *form1, form1.get());
     helpDeu = std::make_unique<TZORHelpDeu>(form1.get());
 
     TForm1::Windows w;
@@ -35,9 +35,9 @@ ProgramWindows::ProgramWindows(zor::Scheduler &scheduler, zor::link::Link &link)
 
     // Port failures go to the main window's memo, unless the task dialog is the active window.
     TForm1 *main = form1.get();
-    QDialog *task = programForm.get();
+    TProgramForm *task = programForm.get();
     link.reportLine = [main](const QString &line) { main->appendMem(line); };
-    link.reportSilenced = [task] { return QApplication::activeWindow() == task; };
+    link.reportSilenced = [task] { return task->sequence().dialogActive(); };
 }
 
 ProgramWindows::~ProgramWindows()

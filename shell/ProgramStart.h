@@ -15,7 +15,7 @@ class TZORCom;
 class TZORHelpEng;
 class TZOR1about;
 class TComPreSelect;
-class QDialog;
+class TProgramForm;
 class TZORHelpDeu;
 
 // The program's windows, created at start-up in this order and kept until the end.
@@ -30,6 +30,6 @@ struct ProgramWindows
     std::unique_ptr<TZORHelpEng> helpEng;
     std::unique_ptr<TZOR1about> about;
     std::unique_ptr<TComPreSelect> comPreSelect;
-    std::unique_ptr<QDialog> programForm;
+    std::unique_ptr<TProgramForm> programForm;
     std::unique_ptr<TZORHelpDeu> helpDeu;
 };

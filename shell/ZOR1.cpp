@@ -657,17 +657,23 @@ void TForm1::writeControls()
     kontaktbild->setIcon(contact->icon());
 }
 
-zor::config::Record TForm1::record()
+zor::config::Record &TForm1::record()
 {
     readControls();
     return m_rec;
 }
 
-void TForm1::setRecord(const Record &r)
-{
-    m_rec = r;
-    writeControls();
-}
+zor::config::Effects &TForm1::effects() { return *m_effects; }
+
+void TForm1::recordDecoded() { writeControls(); }
+
+bool TForm1::switchpowerChecked() const { return switchpower->isChecked(); }
+bool TForm1::switchsignalChecked() const { return switchsignal->isChecked(); }
+void TForm1::startPowerontimer() { m_powerontimer->start(); }
+void TForm1::startTimer2() { m_Timer2->start(); }
+void TForm1::startTimer3() { m_Timer3->start(); }
+void TForm1::disableSwitchpower() { switchpower->setEnabled(false); }
+void TForm1::disableSwitchsignal() { switchsignal->setEnabled(false); }
 
 void TForm1::onRecord(const std::function<void(Record &, Effects &)> &op)
 {
@@ -841,24 +847,24 @@ void TForm1::Kommunikation1Click()
 
 void TForm1::ReadbuttClick()
 {
-    TaskCalibrate = false;
-    TaskConfigure = false;
+    m_taskCalibrate = false;
+    m_taskConfigure = false;
     if (m_windows.programForm)
         runModal(*m_windows.programForm);
 }
 
 void TForm1::SkalbuttClick()
 {
-    TaskCalibrate = false;
-    TaskConfigure = true;
+    m_taskCalibrate = false;
+    m_taskConfigure = true;
     if (m_windows.programForm)
         runModal(*m_windows.programForm);
 }
 
 void TForm1::KalParButtClick()
 {
-    TaskCalibrate = true;
-    TaskConfigure = true;
+    m_taskCalibrate = true;
+    m_taskConfigure = true;
     if (m_windows.programForm)
         runModal(*m_windows.programForm);
 }
@@ -1024,20 +1030,6 @@ void TForm1::Timer3Timer()
 void TForm1::setSwitchChecked(QCheckBox *box, bool checked)
 {
     box->setChecked(checked); // a change runs the switch's click handling
-}
-
-void TForm1::reapplySwitchesAfterTask()
-{
-    m_powerontimer->start();
-    m_Timer3->start();
-    switchpower->setEnabled(false);
-    if (switchpower->isChecked())
-        m_link.PowerOn = true;
-    if (switchsignal->isChecked())
-        m_link.SignalOn = true;
-    m_link.SetInterfaceLines(m_link.PortName, m_link.PowerOn, m_link.SignalOn, false);
-    m_Timer2->start();
-    switchsignal->setEnabled(false);
 }
 
 // ---- settings files -------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/Record.h"
+#include "tasks/TaskSequence.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -39,7 +40,7 @@ class TZOR1about;
 class QDialog;
 
 // The main window: the configuration, the switches, the port menu, the task buttons.
-class TForm1 : public QMainWindow
+class TForm1 : public QMainWindow, public zor::tasks::TaskHost
 {
     Q_OBJECT
 
@@ -58,19 +59,23 @@ public:
     };
     void setWindows(const Windows &w) { m_windows = w; }
 
-    // Task selector read by the task dialog.
-    bool TaskCalibrate = false;
-    bool TaskConfigure = false;
+    // What the task dialog needs: the task selector, the configuration, the switches.
+    bool TaskCalibrate() const override { return m_taskCalibrate; }
+    bool TaskConfigure() const override { return m_taskConfigure; }
+    // The configuration as the controls hold it at this moment.
+    zor::config::Record &record() override;
+    zor::config::Effects &effects() override;
+    void recordDecoded() override;
+    bool switchpowerChecked() const override;
+    bool switchsignalChecked() const override;
+    void startPowerontimer() override;
+    void startTimer2() override;
+    void startTimer3() override;
+    void disableSwitchpower() override;
+    void disableSwitchsignal() override;
 
-    // The configuration as the controls hold it (read from the controls at each call).
-    zor::config::Record record();
-    // Writes a record into the controls (used by the device read).
-    void setRecord(const zor::config::Record &r);
     void appendMem(const QString &line);
     QStringList memLines() const;
-
-    // Re-applies the switches after a task (the task dialog's close).
-    void reapplySwitchesAfterTask();
 
     // The first-run dialog's OK: the port and the default configuration.
     void applyFirstRunChoice(int port);
@@ -143,6 +148,8 @@ private:
     std::unique_ptr<MemEffects> m_effects;
     Windows m_windows;
     bool m_firstActivationDone = false;
+    bool m_taskCalibrate = false;
+    bool m_taskConfigure = false;
     QString m_openFileName;   // OpenFile's file name
     QString m_saveFileName;   // SaveFile's file name
     QString ConfigFileName;

@@ -199,8 +199,8 @@ TEST_F(MainWindowFixture, TaskButtonsSetTheSelector)
         int opened = 0;
         TForm1::setModalRunner([&](QDialog &) {
             ++opened;
-            EXPECT_EQ(form()->TaskCalibrate, c.calibrate) << c.button;
-            EXPECT_EQ(form()->TaskConfigure, c.configure) << c.button;
+            EXPECT_EQ(form()->TaskCalibrate(), c.calibrate) << c.button;
+            EXPECT_EQ(form()->TaskConfigure(), c.configure) << c.button;
         });
         child<QPushButton>(c.button)->click();
         EXPECT_EQ(opened, 1) << c.button;

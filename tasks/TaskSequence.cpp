@@ -1,0 +1,415 @@
+#include "tasks/TaskSequence.h"
+
+#include "config/Numbers.h"
+#include "link/Link.h"
+#include "link/TransferCycle.h"
+#include "platform/Error.h"
+#include "platform/Guard.h"
+#include "texts/Ulanguage.h"
+
+#include <cmath>
+#include <span>
+
+namespace zor::tasks {
+
+namespace {
+
+// Text entries shown by the sequence.
+enum Entry {
+    AbbruchCaption = 300,
+    NochmalCaption = 303,
+    FertigCaption = 306,
+    QuestionCalibrate = 309,
+    QuestionWrite = 312,
+    QuestionRead = 318,
+    ReadingFrom = 321,
+    ReadDevice = 324,
+    TaskCalibrateWrite = 327,
+    TaskWrite = 330,
+    ConnectionOk = 339,
+    DataOk = 342,
+    ReceiveError = 345,
+    TransmissionError = 348,
+    NoInterfaceAt = 351,
+    ReadTakenOver = 354,
+    RoundingErrors = 357,
+    WriteSucceeded = 360,
+    AdjustOffset = 363,
+    WaitForReading = 366,
+    ConfirmWithEnter = 369,
+    CalibrationSucceeded = 372,
+    AdjustGain = 375,
+    Reprogram = 378,
+    Initialise = 381,
+    WriteConfiguration = 384,
+    WriteDataTo = 387,
+    CalibratingOffset = 390,
+    CalibratingGain = 393,
+    ConfigurationReceived = 396,
+    KalPanCaption = 402,
+    InputError = 150,
+};
+
+constexpr quint8 kEnterKey = 13;
+
+// Trunc(2000 / reading × 8192 + 0.5); a reading of 0 gives 1.
+qint32 gainFactorFor(qint64 reading)
+{
+    if (reading == 0) return 1;
+    return static_cast<qint32>(std::trunc(2000.0 / static_cast<double>(reading) * 8192 + 0.5));
+}
+
+} // namespace
+
+TaskSequence::TaskSequence(zor::Scheduler &scheduler, link::Link &link, link::TransferCycle &cycle,
+                           TaskView &view, TaskHost &host)
+    : m_link(link), m_cycle(cycle), m_view(view), m_host(host)
+{
+    m_waittimer = scheduler.createTimer(kWaitMs, [this] { guarded([this] { waittimerTimer(); }); });
+    m_resettimer =
+        scheduler.createTimer(kResetMs, [this] { guarded([this] { resettimerTimer(); }); });
+    m_offsettimer =
+        scheduler.createTimer(kOffsetMs, [this] { guarded([this] { offsettimerTimer(); }); });
+    m_cycle.onFinished = [this] { guarded([this] { transferFinished(); }); };
+}
+
+TaskSequence::~TaskSequence()
+{
+    m_cycle.onFinished = nullptr;
+}
+
+void TaskSequence::FormShow()
+{
+    initform();
+    m_view.setCaption(Control::Abbruchbutton, T(AbbruchCaption));
+    m_view.setCaption(Control::nochmalbutton, T(NochmalCaption));
+    m_view.setCaption(Control::Fertigbutton, T(FertigCaption));
+    m_view.setCaption(Control::KalPan, T(KalPanCaption));
+    m_dialogActive = true;
+}
+
+void TaskSequence::cancelPendingSteps()
+{
+    // A step left pending would switch the lines later or even start a write pass on its own.
+    m_waittimer->stop();
+    m_resettimer->stop();
+    m_offsettimer->stop();
+    m_passRunning = false;
+    m_readingOpen = false;
+    m_readingTaken = false;
+}
+
+void TaskSequence::initform()
+{
+    cancelPendingSteps();
+    m_cycle.TransferStarted = false;
+    m_view.setLabel1(QString());
+    m_view.clearInfo();
+    m_view.setInfoColour(InfoColour::White);
+
+    if (m_host.TaskCalibrate() && m_host.TaskConfigure()) {
+        m_view.setTasklabel(T(QuestionCalibrate));
+        m_state.TaskKind = TaskKindValue::CalibrateAndWrite;
+    } else if (m_host.TaskConfigure()) {
+        m_view.setTasklabel(T(QuestionWrite));
+        m_state.TaskKind = TaskKindValue::Write;
+    } else {
+        m_view.setTasklabel(T(QuestionRead));
+        m_state.TaskKind = TaskKindValue::Read;
+    }
+
+    m_view.setVisible(Control::Fertigbutton, true);
+    m_view.setEnabled(Control::Fertigbutton, true);
+    m_state.GainStep = false;
+    m_state.CalibrationDone = false;
+
+    for (Control c : {Control::KalPan, Control::Anzeige, Control::OKButton, Control::nochmalbutton})
+        m_view.setVisible(c, false);
+    m_view.setVisible(Control::weiterbutton, true);
+    m_view.setVisible(Control::Abbruchbutton, true);
+    m_view.setFocus(Control::weiterbutton);
+
+    m_state.FirstPass = true;
+    m_link.SetInterfaceLines(m_link.PortName, true, true, true);
+}
+
+void TaskSequence::weiterbuttonClick()
+{
+    m_view.clearInfo();
+    addInfoWithPort(ReadingFrom);
+    m_view.setLabel1(T(ReadDevice));
+    switch (m_state.TaskKind) {
+    case TaskKindValue::CalibrateAndWrite:
+        m_view.setTasklabel(T(TaskCalibrateWrite));
+        break;
+    case TaskKindValue::Write:
+        m_view.setTasklabel(T(TaskWrite));
+        break;
+    case TaskKindValue::Read:
+        m_view.setTasklabel(T(ReadDevice));
+        break;
+    }
+    for (Control c : {Control::weiterbutton, Control::Abbruchbutton, Control::Fertigbutton,
+                      Control::nochmalbutton})
+        m_view.setVisible(c, false);
+    startPass(link::kReadReplyBytes);
+}
+
+void TaskSequence::startPass(int expectedCount)
+{
+    link::BuildSendBlock(m_block, m_cycle.SendBuffer, m_cycle.RecBuffer);
+    m_cycle.ExpectedCount = expectedCount;
+    m_passRunning = true;
+    m_dialogActive = false;
+    m_view.showTransferWindow();
+}
+
+void TaskSequence::transferFinished()
+{
+    // Only the end of a pass this dialog started counts, and only once.
+    if (!m_passRunning || !m_cycle.TransferStarted) return;
+    m_passRunning = false;
+    m_dialogActive = true;
+    m_view.activate();
+    evaluatePass();
+}
+
+bool TaskSequence::checkReply()
+{
+    if (m_cycle.RecBuffer[0] != m_cycle.SendBuffer[0]) {
+        addInfoWithPort(NoInterfaceAt);
+        return false;
+    }
+    m_view.addInfo(QStringLiteral("Interface... O.K."));
+    if (m_cycle.RecBuffer[1] != link::kCommandByte) {
+        m_view.addInfo(T(TransmissionError));
+        return false;
+    }
+    m_view.addInfo(T(ConnectionOk));
+    // One byte more than expected still counts as complete.
+    if (m_cycle.RecCount == m_cycle.ExpectedCount ||
+        m_cycle.RecCount == m_cycle.ExpectedCount + 1) {
+        m_view.addInfo(T(DataOk));
+        return true;
+    }
+    m_view.addInfo(T(ReceiveError));
+    return false;
+}
+
+void TaskSequence::evaluatePass()
+{
+    m_waittimer->start();
+    m_state.TransferOK = checkReply();
+
+    if (m_state.TransferOK) {
+        m_view.setInfoColour(InfoColour::Lime);
+    } else {
+        m_view.setInfoColour(InfoColour::Red);
+        m_waittimer->stop();
+        m_view.setVisible(Control::nochmalbutton, true);
+        m_view.setEnabled(Control::nochmalbutton, true);
+        m_view.setFocus(Control::nochmalbutton);
+    }
+
+    if (m_state.FirstPass) {
+        link::UnpackReply(m_block, m_cycle.RecBuffer);
+        return;
+    }
+
+    m_view.setLabel1(QString());
+    switch (m_state.TaskKind) {
+    case TaskKindValue::Read:
+        if (m_state.TransferOK) {
+            try {
+                link::DecodeConfiguration(m_block, m_host.record(), m_host.effects());
+            } catch (...) {
+                m_host.recordDecoded();
+                throw;
+            }
+            m_host.recordDecoded();
+            m_view.clearInfo();
+            m_view.addInfo(T(ReadTakenOver));
+            m_view.addInfo(T(RoundingErrors));
+        }
+        showFinishButtons();
+        break;
+    case TaskKindValue::Write:
+        if (m_state.TransferOK) {
+            m_view.clearInfo();
+            m_view.addInfo(T(WriteSucceeded));
+        }
+        showFinishButtons();
+        break;
+    case TaskKindValue::CalibrateAndWrite:
+        if (m_state.TransferOK) calibrationStep();
+        break;
+    }
+}
+
+void TaskSequence::showFinishButtons()
+{
+    m_view.setVisible(Control::nochmalbutton, true);
+    m_view.setEnabled(Control::nochmalbutton, true);
+    m_view.setVisible(Control::Fertigbutton, true);
+    m_view.setEnabled(Control::Fertigbutton, true);
+    m_view.setFocus(Control::Fertigbutton);
+}
+
+void TaskSequence::calibrationStep()
+{
+    if (m_state.GainStep) {
+        m_link.SetInterfaceLines(m_link.PortName, true, true, true);
+        openReading(AdjustGain);
+    } else if (!m_state.CalibrationDone) {
+        m_link.SetInterfaceLines(m_link.PortName, true, true, true);
+        m_offsettimer->start();
+        openReading(AdjustOffset);
+    } else {
+        m_view.clearInfo();
+        m_view.addInfo(T(CalibrationSucceeded));
+        m_view.setLabel1(QString());
+        m_view.setVisible(Control::KalPan, false);
+        m_view.setVisible(Control::Anzeige, false);
+        showFinishButtons();
+    }
+}
+
+void TaskSequence::openReading(int stepEntry)
+{
+    m_view.clearInfo();
+    m_view.addInfo(T(stepEntry));
+    m_view.addInfo(T(WaitForReading));
+    m_view.addInfo(T(ConfirmWithEnter));
+    m_view.setLabel1(T(stepEntry));
+    m_view.setVisible(Control::KalPan, true);
+    m_view.setVisible(Control::Anzeige, true);
+    m_readingOpen = true;
+    m_readingTaken = false;
+    m_view.setFocus(Control::Anzeige);
+}
+
+void TaskSequence::waittimerTimer()
+{
+    m_waittimer->stop();
+    m_link.SetInterfaceLines(m_link.PortName, false, true, false);
+    m_resettimer->start();
+}
+
+void TaskSequence::resettimerTimer()
+{
+    m_resettimer->stop();
+    if (m_state.FirstPass) {
+        m_view.setInfoColour(InfoColour::White);
+        m_view.clearInfo();
+        switch (m_state.TaskKind) {
+        case TaskKindValue::Read: // the words just read go back unchanged
+            m_view.addInfo(T(Reprogram));
+            m_view.setLabel1(T(Reprogram));
+            break;
+        case TaskKindValue::CalibrateAndWrite:
+            m_view.addInfo(T(Initialise));
+            m_view.setLabel1(T(Initialise));
+            link::SetCalibrationStart(m_block);
+            break;
+        case TaskKindValue::Write:
+            link::EncodeConfiguration(m_block, m_host.record());
+            m_view.addInfo(T(WriteConfiguration));
+            m_view.setLabel1(T(WriteConfiguration));
+            break;
+        }
+        addInfoWithPort(WriteDataTo);
+        startPass(link::kWriteReplyBytes);
+    } else {
+        try {
+            m_link.port().setDtr(true);
+        } catch (const std::exception &) {
+        }
+    }
+    m_state.FirstPass = false;
+}
+
+void TaskSequence::offsettimerTimer()
+{
+    m_offsettimer->stop();
+    try {
+        m_link.port().setRts(false); // the offset is read without input signal
+    } catch (const std::exception &) {
+    }
+}
+
+void TaskSequence::FormClose()
+{
+    cancelPendingSteps();
+    m_host.startPowerontimer();
+    m_host.startTimer3();
+    m_host.disableSwitchpower();
+    if (m_host.switchpowerChecked()) m_link.PowerOn = true;
+    if (m_host.switchsignalChecked()) m_link.SignalOn = true;
+    m_link.SetInterfaceLines(m_link.PortName, m_link.PowerOn, m_link.SignalOn, false);
+    m_host.startTimer2();
+    m_host.disableSwitchsignal();
+    m_dialogActive = false;
+}
+
+void TaskSequence::AnzeigeKeyPress(QChar key)
+{
+    if (key.unicode() == kEnterKey) AnzeigeExit();
+}
+
+void TaskSequence::AnzeigeExit()
+{
+    if (!m_readingOpen) return;
+    qint64 number = 0;
+    try {
+        number = config::roundHalfEven(config::parseDecimal(m_view.anzeigeText()));
+    } catch (const ConvertError &) {
+        m_view.addInfo(T(InputError));
+        number = 0;
+    }
+    const QString shown = config::padField(QString::number(number));
+
+    if (!m_state.GainStep) {
+        m_block.OffsetReading = static_cast<qint16>(static_cast<quint16>(number & 0xFFFF));
+        m_block.ParamWords[0] = static_cast<quint16>(m_block.OffsetReading);
+        m_view.setAnzeigeText(shown);
+    } else {
+        m_block.GainFactor = gainFactorFor(number);
+        m_block.ParamWords[0] = static_cast<quint16>(m_block.OffsetReading);
+        m_block.ParamWords[2] = static_cast<quint16>(m_block.GainFactor & 0xFFFF);
+        link::EncodeConfiguration(m_block, m_host.record());
+        m_view.setAnzeigeText(shown);
+    }
+
+    m_readingTaken = true;
+    m_view.setVisible(Control::Fertigbutton, false);
+    m_view.setVisible(Control::OKButton, true);
+    m_view.setEnabled(Control::OKButton, true);
+    m_view.setFocus(Control::OKButton);
+}
+
+void TaskSequence::OKButtonClick()
+{
+    if (!m_readingTaken) return;
+    m_readingOpen = false;
+    m_readingTaken = false;
+    m_view.setVisible(Control::OKButton, false);
+    m_view.setVisible(Control::Anzeige, false);
+    if (m_state.GainStep) {
+        m_state.GainStep = false;
+        m_state.CalibrationDone = true;
+        m_view.addInfo(T(CalibratingGain));
+        m_view.addInfo(T(ConfigurationReceived));
+    } else {
+        m_view.addInfo(T(CalibratingOffset));
+        m_state.GainStep = true;
+    }
+    addInfoWithPort(WriteDataTo);
+    startPass(link::kWriteReplyBytes);
+}
+
+void TaskSequence::addInfoWithPort(int entry)
+{
+    m_view.addInfo(T(entry) + m_link.PortName);
+}
+
+} // namespace zor::tasks

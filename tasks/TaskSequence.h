@@ -1,0 +1,152 @@
+#pragma once
+
+#include "config/Record.h"
+#include "link/DeviceBlock.h"
+#include "platform/Scheduler.h"
+
+#include <QString>
+#include <memory>
+
+namespace zor::link {
+class Link;
+class TransferCycle;
+} // namespace zor::link
+
+namespace zor::tasks {
+
+enum class TaskKindValue : quint8 { Read = 0, Write = 1, CalibrateAndWrite = 2 };
+
+// The background of Info: white while working, lime after success, red after a failure.
+enum class InfoColour { White, Lime, Red };
+
+// The dialog's controls the sequence shows, hides, enables, focuses or captions.
+enum class Control {
+    weiterbutton,
+    Abbruchbutton,
+    nochmalbutton,
+    Fertigbutton,
+    KalPan,
+    Anzeige,
+    OKButton,
+};
+
+// What the task dialog shows. The window implements it; a command line can too.
+class TaskView
+{
+public:
+    virtual ~TaskView() = default;
+    virtual void clearInfo() = 0;
+    virtual void addInfo(const QString &line) = 0;
+    virtual void setInfoColour(InfoColour colour) = 0;
+    virtual void setLabel1(const QString &text) = 0;
+    virtual void setTasklabel(const QString &text) = 0;
+    virtual void setCaption(Control control, const QString &text) = 0;
+    virtual void setVisible(Control control, bool visible) = 0;
+    virtual void setEnabled(Control control, bool enabled) = 0;
+    virtual void setFocus(Control control) = 0;
+    virtual QString anzeigeText() const = 0;
+    virtual void setAnzeigeText(const QString &text) = 0;
+    // Show the transfer window, which runs one cycle (TransferCycle::begin).
+    virtual void showTransferWindow() = 0;
+    // The transfer window has closed: the dialog is the active window again.
+    virtual void activate() = 0;
+};
+
+// What the task dialog needs from the main window.
+class TaskHost
+{
+public:
+    virtual ~TaskHost() = default;
+    // The task selector, read when the dialog resets.
+    virtual bool TaskCalibrate() const = 0;
+    virtual bool TaskConfigure() const = 0;
+    // The main window's configuration, current with its controls: encoded before a write
+    // pass, decoded into after a read.
+    virtual config::Record &record() = 0;
+    virtual config::Effects &effects() = 0;
+    // A read task has decoded new values into record() (also when decoding stopped early).
+    virtual void recordDecoded() = 0;
+    // Re-applying the interface switches when the dialog closes.
+    virtual bool switchpowerChecked() const = 0;
+    virtual bool switchsignalChecked() const = 0;
+    virtual void startPowerontimer() = 0; // 500 ms: RTS from switchsignal
+    virtual void startTimer2() = 0;       // 400 ms: switchsignal enabled again
+    virtual void startTimer3() = 0;       // 600 ms: switchpower enabled again
+    virtual void disableSwitchpower() = 0;
+    virtual void disableSwitchsignal() = 0;
+};
+
+struct TaskState
+{
+    TaskKindValue TaskKind = TaskKindValue::Read;
+    bool TransferOK = false;
+    bool FirstPass = false;       // from the reset until the write pass has started
+    bool GainStep = false;        // the offset reading is confirmed
+    bool CalibrationDone = false; // the gain reading is confirmed
+};
+
+// One device task: read, write, or calibrate and write the meter. A read pass, then write
+// passes through the transfer cycle; each pass is evaluated once, when its cycle has ended.
+// Between passes the meter's supply is switched off and on again by the pause timers.
+class TaskSequence
+{
+public:
+    TaskSequence(zor::Scheduler &scheduler, link::Link &link, link::TransferCycle &cycle,
+                 TaskView &view, TaskHost &host);
+    ~TaskSequence();
+    TaskSequence(const TaskSequence &) = delete;
+    TaskSequence &operator=(const TaskSequence &) = delete;
+
+    // Handlers of the dialog. They may throw (the window's guard reports the error).
+    void FormShow(); // the dialog is shown, and nochmalbutton
+    void weiterbuttonClick();
+    void FormClose(); // Fertigbutton, Abbruchbutton and the close box, before the dialog hides
+    void AnzeigeKeyPress(QChar key);
+    void AnzeigeExit(); // Anzeige loses the focus
+    void OKButtonClick();
+
+    const TaskState &state() const { return m_state; }
+    link::DeviceBlock &block() { return m_block; }
+    const link::DeviceBlock &block() const { return m_block; }
+    // True while the dialog counts as the active window: shown, and no transfer window over it.
+    // Port failures are then not reported in the main window's memo.
+    bool dialogActive() const { return m_dialogActive; }
+
+    // [ms]
+    static constexpr int kWaitMs = 1000;
+    static constexpr int kResetMs = 500;
+    static constexpr int kOffsetMs = 2000;
+
+private:
+    void initform();
+    void cancelPendingSteps();
+    void startPass(int expectedCount);
+    void transferFinished();
+    void evaluatePass();
+    bool checkReply();
+    void showFinishButtons();
+    void calibrationStep();
+    void openReading(int stepEntry);
+    void waittimerTimer();
+    void resettimerTimer();
+    void offsettimerTimer();
+    void addInfoWithPort(int entry);
+
+    link::Link &m_link;
+    link::TransferCycle &m_cycle;
+    TaskView &m_view;
+    TaskHost &m_host;
+
+    TaskState m_state;
+    link::DeviceBlock m_block;
+    bool m_dialogActive = false;
+    bool m_passRunning = false;  // a pass was started and its end not yet evaluated
+    bool m_readingOpen = false;  // Anzeige takes a reading
+    bool m_readingTaken = false; // AnzeigeExit ran; OKButton may start the write pass
+
+    std::unique_ptr<zor::OneShotTimer> m_waittimer;
+    std::unique_ptr<zor::OneShotTimer> m_resettimer;
+    std::unique_ptr<zor::OneShotTimer> m_offsettimer;
+};
+
+} // namespace zor::tasks

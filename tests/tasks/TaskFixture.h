@@ -1,0 +1,168 @@
+#pragma once
+
+// The task dialog and the transfer window, offscreen, on the virtual clock with the virtual
+// meter on COM1, and a small main window stand-in.
+#include "TaskTestSupport.h"
+
+#include "config/Numbers.h"
+#include "link/DeviceBlock.h"
+#include "link/Link.h"
+#include "link/TransferCycle.h"
+#include "link/VirtualMeter.h"
+#include "link/ZORCOMU1.h"
+#include "platform/VirtualClock.h"
+#include "shell/MaskEdit.h"
+#include "tasks/ZORUnit1.h"
+#include "tests/support/TestSupport.h"
+#include "texts/Ulanguage.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+// Readable failure messages.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+namespace zor::link {
+inline void PrintTo(const LineEvent &e, std::ostream *os)
+{
+    *os << e.ms << ' ' << e.line << (e.level ? "1" : "0");
+}
+} // namespace zor::link
+
+namespace zor::test {
+
+class FakeHost : public tasks::TaskHost
+{
+public:
+    bool taskCalibrate = false;
+    bool taskConfigure = false;
+    config::Record rec;
+    RecordingEffects fx;
+    int decoded = 0;
+    bool switchpower = true;
+    bool switchsignal = true;
+    QStringList calls; // what the dialog asked of the main window, in order
+
+    bool TaskCalibrate() const override { return taskCalibrate; }
+    bool TaskConfigure() const override { return taskConfigure; }
+    config::Record &record() override { return rec; }
+    config::Effects &effects() override { return fx; }
+    void recordDecoded() override { ++decoded; }
+    bool switchpowerChecked() const override { return switchpower; }
+    bool switchsignalChecked() const override { return switchsignal; }
+    void startPowerontimer() override { calls << QStringLiteral("powerontimer"); }
+    void startTimer2() override { calls << QStringLiteral("Timer2"); }
+    void startTimer3() override { calls << QStringLiteral("Timer3"); }
+    void disableSwitchpower() override { calls << QStringLiteral("switchpower off"); }
+    void disableSwitchsignal() override { calls << QStringLiteral("switchsignal off"); }
+};
+
+enum class Task { Read, Write, CalibrateAndWrite };
+
+class TaskFixture : public ::testing::Test
+{
+protected:
+    FakeDesktop desktop;
+    VirtualClock clock;
+    link::Link link{clock, std::make_unique<link::VirtualMeterPort>(clock)};
+    link::VirtualMeterPort &port = static_cast<link::VirtualMeterPort &>(link.port());
+    link::VirtualMeter &meter = port.meter();
+    link::TransferCycle cycle{clock, link};
+    TZORCom zorCom{cycle};
+    FakeHost host;
+    TProgramForm form{clock, link, zorCom, host};
+    QStringList mem; // lines for the main window's memo
+
+    // Words the meter starts with: a plain configuration, calibration data, an odd word 8.
+    static constexpr link::Words kMeterWords = {
+        7, 0, 8300, 2049, 128, 2, 3048, 2948, 48879, 10000, 12000, 10000, 12000, 11000, 10900, 1};
+
+    void SetUp() override
+    {
+        FillTextTable();
+        Language = 0;
+        config::setDecimalSeparator(u',');
+        link.PortName = QStringLiteral("COM1"); // the chosen port
+        link.reportLine = [this](const QString &line) { mem << line; };
+        link.reportSilenced = [this] { return form.sequence().dialogActive(); };
+        clock.setAfterEachFire([] { QCoreApplication::processEvents(); });
+        meter.setWords(kMeterWords);
+    }
+
+    void TearDown() override
+    {
+        zorCom.hide();
+        form.hide();
+        Language = 0;
+        config::resetDecimalSeparator();
+    }
+
+    void open(Task task)
+    {
+        host.taskCalibrate = task == Task::CalibrateAndWrite;
+        host.taskConfigure = task != Task::Read;
+        form.show();
+        QCoreApplication::processEvents();
+    }
+
+    // Runs the clock until the running transfer cycle has ended and been evaluated.
+    void finishPass()
+    {
+        ASSERT_TRUE(cycle.running()) << "no transfer cycle is running";
+        for (int ms = 0; cycle.running() && ms < 60000; ++ms)
+            clock.advance(1);
+        ASSERT_FALSE(cycle.running());
+    }
+
+    // Start, read pass, pause, write pass: up to the evaluation of the write pass.
+    void runReadAndWrite()
+    {
+        form.weiterbutton->click();
+        finishPass();
+        clock.advance(1500);
+        finishPass();
+    }
+
+    void typeReading(const QString &text)
+    {
+        form.Anzeige->setEditText(text);
+        QTest::keyClick(form.Anzeige, Qt::Key_Return);
+    }
+
+    QStringList info() const { return form.Info->toPlainText().split(u'\n'); }
+    QColor infoColour() const { return form.Info->palette().color(QPalette::Base); }
+    bool shown(QWidget *w) const { return w->isVisibleTo(&form); }
+    QWidget *focused() const { return form.focusWidget(); }
+    // The meter starts with written words at its next power-up.
+    link::Words meterWordsAfterRestart()
+    {
+        clock.advance(2500);
+        return meter.words();
+    }
+    std::vector<link::LineEvent> linesSince(qint64 ms) const
+    {
+        std::vector<link::LineEvent> out;
+        for (const auto &e : meter.lineEvents)
+            if (e.ms >= ms) out.push_back(e);
+        return out;
+    }
+};
+
+// A text entry followed by the port name.
+inline QString com1(int entry)
+{
+    return T(entry) + QStringLiteral("COM1");
+}
+
+inline const QColor kLime(0, 255, 0);
+inline const QColor kRed(255, 0, 0);
+
+} // namespace zor::test
