@@ -173,4 +173,18 @@ QString FormatDisplayText(std::int32_t value, int decimalPoint)
     return value < 0 ? QStringLiteral("-") + s : s;
 }
 
+void ApplyFirstRunDefaults(Record &r, Effects &fx)
+{
+    r.rangeIndex = kFirstRunRangeIndex;
+    r.dp = {true, false, false, false, false};
+    DecimalPointClick(r, 0, fx);
+    r.skalin1 = padField(QStringLiteral("0"));
+    r.skalin2 = padField(QStringLiteral("20"));
+    r.skalout1 = padField(QStringLiteral("0"));
+    r.skalout2 = padField(QStringLiteral("2000"));
+    r.testin1 = padField(QStringLiteral("10"));
+    ApplyInputRange(r);
+    RecomputeScaling(r, fx);
+}
+
 } // namespace zor::config

@@ -29,6 +29,11 @@ void SelectDecimalPoint(Record &r, int decimalPoint, Effects &fx);
 // Derived values, test display, pictures, threshold order. Throws ConvertError from the
 // unguarded steps; what earlier steps wrote stays in r.
 void RecomputeScaling(Record &r, Effects &fx);
+// The configuration a first run starts with: "20 mA", no decimal point (DP0 with its click
+// handling), 0 … 20 onto 0 … 2000, test input 10; then ApplyInputRange and RecomputeScaling.
+inline constexpr int kFirstRunRangeIndex = 1;
+void ApplyFirstRunDefaults(Record &r, Effects &fx);
+
 // "12,34", "-0,125", "1234," … always with ",".
 QString FormatDisplayText(std::int32_t value, int decimalPoint);
 

@@ -875,18 +875,8 @@ void TForm1::applyFirstRunChoice(int port)
     COM[port - 1]->setChecked(true);
     m_link.PortName = QStringLiteral("COM%1").arg(port);
     m_link.PortNumber = port;
-    onRecord([](Record &r, Effects &fx) {
-        r.rangeIndex = 1;
-        r.dp = {true, false, false, false, false};
-        cfg::DecimalPointClick(r, 0, fx);
-        r.skalin1 = cfg::padField(QStringLiteral("0"));
-        r.skalin2 = cfg::padField(QStringLiteral("20"));
-        r.skalout1 = cfg::padField(QStringLiteral("0"));
-        r.skalout2 = cfg::padField(QStringLiteral("2000"));
-        r.testin1 = cfg::padField(QStringLiteral("10"));
-    });
-    ApplyInputRangeWithComInfo();
-    onRecord([](Record &r, Effects &fx) { cfg::RecomputeScaling(r, fx); });
+    onRecord([](Record &r, Effects &fx) { cfg::ApplyFirstRunDefaults(r, fx); });
+    ComInfo->setText(m_link.PortName);
     m_link.SignalOn = true;
     m_link.PowerOn = true;
 }

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "cli/ConfigFile.h"
+#include "cli/Zorcfg.h"
+#include "tasks/TaskSequence.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zor::link {
+class Link;
+class TransferCycle;
+} // namespace zor::link
+
+namespace zor::cli {
+
+class Printer;
+
+struct TaskOutcome
+{
+    enum class Result {
+        Succeeded,
+        Failed,     // a pass was evaluated as failed, or a handler reported an error
+        InputEnded, // standard input ended before a calibration reading
+        Stalled,    // a pass did not end: the line never fell silent
+    };
+    Result result = Result::Failed;
+    QString reason;                     // the line that says why it did not succeed
+    std::optional<link::Words> written; // the words of the last write pass started
+};
+
+// The next line the technician types after the prompt; nullopt when the input has ended.
+using LineSource = std::function<std::optional<QString>(const QString &prompt)>;
+
+// The task dialog without a window: the sequence's view and host for one port. Each run is
+// one task from the dialog's reset to its close, the pause after a successful pass included.
+class DeviceSession : private tasks::TaskView, private tasks::TaskHost
+{
+public:
+    DeviceSession(Environment &env, const PortChoice &port, const QString &portName,
+                  Printer &printer);
+    ~DeviceSession() override;
+
+    // Opens and closes the port: throws zor::Error naming the port when it cannot be opened.
+    void probe();
+    // Runs one task on record: encoded for a write, decoded into after a read.
+    TaskOutcome run(tasks::TaskKindValue kind, config::Record &record,
+                    const LineSource &readings = {});
+
+    const link::DeviceBlock &block() const { return m_sequence->block(); }
+    // Memo lines of the last decode into the record (warnings of the recompute).
+    const QStringList &memo() const { return m_memo.lines; }
+
+    // Longest a transfer cycle may take before it counts as stalled [ms]
+    static constexpr int kPassLimitMs = 30000;
+
+private:
+    // Calls a handler; an error it throws fails the task, as the error box would report it.
+    void handle(const std::function<void()> &handler);
+    void reportError(const QString &message);
+    // False when the input ended before a reading.
+    bool askReading(const LineSource &readings);
+    void wait(int ms);
+    void stopStalledPass();
+
+    // TaskView
+    void clearInfo() override {}
+    void addInfo(const QString &line) override;
+    void setInfoColour(tasks::InfoColour colour) override;
+    void setLabel1(const QString &) override {}
+    void setTasklabel(const QString &text) override;
+    void setCaption(tasks::Control, const QString &) override {}
+    void setVisible(tasks::Control, bool) override {}
+    void setEnabled(tasks::Control, bool) override {}
+    void setFocus(tasks::Control control) override;
+    QString anzeigeText() const override { return m_anzeige; }
+    void setAnzeigeText(const QString &text) override { m_anzeige = text; }
+    void showTransferWindow() override;
+    void activate() override {}
+
+    // TaskHost: both interface switches ticked, nothing else of a main window.
+    bool TaskCalibrate() const override
+    {
+        return m_kind == tasks::TaskKindValue::CalibrateAndWrite;
+    }
+    bool TaskConfigure() const override { return m_kind != tasks::TaskKindValue::Read; }
+    config::Record &record() override { return *m_record; }
+    config::Effects &effects() override { return m_memo; }
+    void recordDecoded() override {}
+    bool switchpowerChecked() const override { return true; }
+    bool switchsignalChecked() const override { return true; }
+    void startPowerontimer() override {}
+    void startTimer2() override {}
+    void startTimer3() override {}
+    void disableSwitchpower() override {}
+    void disableSwitchsignal() override {}
+
+    // The error box: an error escaping a handler of the sequence's timers fails the task.
+    class ErrorBox;
+
+    Environment &m_env;
+    Printer &m_printer;
+    std::unique_ptr<ErrorBox> m_errorBox;
+    std::unique_ptr<link::Link> m_link;
+    std::unique_ptr<link::TransferCycle> m_cycle;
+    std::unique_ptr<zor::OneShotTimer> m_passLimit;
+    std::unique_ptr<tasks::TaskSequence> m_sequence;
+
+    tasks::TaskKindValue m_kind = tasks::TaskKindValue::Read;
+    config::Record *m_record = nullptr;
+    MemoLines m_memo;
+    QString m_anzeige;
+    QString m_lastInfo;
+    QString m_error;
+    std::optional<link::Words> m_written;
+    bool m_started = false; // weiterbutton was clicked: the task runs
+    bool m_ended = false;   // the dialog offers only nochmalbutton / Fertigbutton
+    bool m_failed = false;  // Info turned red, or an error was reported
+    bool m_readingWanted = false;
+    bool m_okWanted = false;
+    bool m_passOverdue = false;
+    bool m_stalled = false;
+};
+
+} // namespace zor::cli

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "cli/Zorcfg.h"
+#include "platform/QtScheduler.h"
+
+#include <QObject>
+#include <memory>
+
+namespace zor::cli {
+
+// The program's world: real time in the Qt event loop, QSerialPort, the process's standard
+// input. Needs a QCoreApplication.
+class QtEnvironment : public Environment
+{
+public:
+    QtEnvironment();
+    ~QtEnvironment() override;
+
+    // Standard input; readLine() on it lets the event loop run while a line is awaited.
+    QTextStream &input();
+
+    zor::Scheduler &scheduler() override { return m_scheduler; }
+    std::unique_ptr<link::Port> makePort(const PortChoice &choice) override;
+    bool runUntil(const std::function<bool()> &done) override;
+    std::optional<QString> readLine(QTextStream &in) override;
+    bool outputIsTerminal() const override;
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+
+private:
+    struct Feed;
+
+    zor::QtScheduler m_scheduler;
+    QObject m_receiver; // lines arrive as queued calls on it
+    std::shared_ptr<Feed> m_feed;
+    bool m_feeding = false;
+};
+
+} // namespace zor::cli

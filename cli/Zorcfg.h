@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/Scheduler.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zor::link {
+class Port;
+}
+
+namespace zor::cli {
+
+// The exit codes scripts rely on.
+enum ExitCode : int {
+    ExitDone = 0,
+    ExitMismatch = 1,    // verify: the meter differs from the file
+    ExitUsage = 2,       // bad arguments, or the readings ran out
+    ExitDeviceFault = 3, // port, interface or meter did not answer or answered wrongly
+    ExitFileFault = 4,   // a file could not be read, understood or written
+};
+
+// The port a device command talks through.
+struct PortChoice
+{
+    int number = 1;     // COMn
+    QString devicePath; // --device: opened as COMn's device instead
+};
+
+// What the commands need from the world: time, the serial port, standard input and the clock.
+// The program passes real time and QSerialPort; tests pass a virtual clock and virtual meter.
+class Environment
+{
+public:
+    virtual ~Environment() = default;
+    virtual zor::Scheduler &scheduler() = 0;
+    virtual std::unique_ptr<link::Port> makePort(const PortChoice &choice) = 0;
+    // Lets time pass, firing timers, until done() holds. False when nothing is left that could
+    // make it hold.
+    virtual bool runUntil(const std::function<bool()> &done) = 0;
+    // The next line of in, timers running meanwhile; nullopt when the input has ended.
+    virtual std::optional<QString> readLine(QTextStream &in) = 0;
+    // The output is a terminal: progress is one line rewritten in place.
+    virtual bool outputIsTerminal() const = 0;
+    virtual QDateTime now() const = 0;
+};
+
+// zorcfg with its arguments (without the program name). Returns the exit code.
+int runZorcfg(const QStringList &args, QTextStream &in, QTextStream &out, QTextStream &err,
+              Environment &env);
+
+} // namespace zor::cli

@@ -1,0 +1,83 @@
+#pragma once
+
+// zorcfg on the virtual clock with a virtual meter that keeps its words from one command to
+// the next, as a real meter on the desk does.
+#include "cli/Zorcfg.h"
+#include "link/DeviceBlock.h"
+#include "link/VirtualMeter.h"
+#include "platform/VirtualClock.h"
+
+#include <functional>
+#include <set>
+
+namespace zor::test {
+
+class VirtualEnvironment : public cli::Environment
+{
+public:
+    VirtualClock clock;
+    link::Words meterWords{}; // what the meter holds between commands
+    std::set<int> cannotOpen; // port numbers whose open fails
+    bool terminal = false;
+    // Called on each port made, before it is used: misbehaviour, slow answers.
+    std::function<void(link::VirtualMeterPort &)> prepare;
+    // Called before each line is read, when the technician could act (swap the meter).
+    std::function<void(link::VirtualMeterPort &)> beforeLine;
+    link::VirtualMeterPort *port = nullptr; // the port of the running command
+    int portsMade = 0;
+
+    zor::Scheduler &scheduler() override { return clock; }
+
+    std::unique_ptr<link::Port> makePort(const cli::PortChoice &choice) override
+    {
+        auto p = std::make_unique<KeptMeterPort>(*this);
+        p->meterPortNumber = choice.number;
+        p->cannotOpen = cannotOpen;
+        p->meter().setWords(meterWords);
+        if (prepare) prepare(*p);
+        port = p.get();
+        ++portsMade;
+        return p;
+    }
+
+    bool runUntil(const std::function<bool()> &done) override
+    {
+        while (!done()) {
+            if (clock.activeTimers() == 0) return false;
+            clock.advance(1);
+        }
+        return true;
+    }
+
+    std::optional<QString> readLine(QTextStream &in) override
+    {
+        // Lines typed ahead are there at once: no time passes here.
+        if (beforeLine && port) beforeLine(*port);
+        if (in.atEnd()) return std::nullopt;
+        return in.readLine();
+    }
+
+    bool outputIsTerminal() const override { return terminal; }
+    QDateTime now() const override
+    {
+        return QDateTime(QDate(2024, 5, 6), QTime(8, 0)).addMSecs(clock.nowMs());
+    }
+
+private:
+    // Written words take effect when the meter next starts; they are kept for the next port.
+    class KeptMeterPort : public link::VirtualMeterPort
+    {
+    public:
+        explicit KeptMeterPort(VirtualEnvironment &env) : VirtualMeterPort(env.clock), m_env(env) {}
+        ~KeptMeterPort() override
+        {
+            m_env.meterWords = meter().pendingWords().value_or(meter().words());
+            if (m_env.port == this) m_env.port = nullptr;
+        }
+
+    private:
+        VirtualEnvironment &m_env;
+    };
+};
+
+} // namespace zor::test

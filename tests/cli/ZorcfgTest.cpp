@@ -1,0 +1,580 @@
+// zorcfg in-process: arguments, show against the scaling examples, and every device command
+// against the virtual meter on the virtual clock.
+#include "VirtualEnvironment.h"
+
+#include "cli/Zorcfg.h"
+#include "config/Numbers.h"
+#include "shell/SettingsFile.h"
+#include "texts/Ulanguage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace zor;
+
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+using Changes = std::map<int, QString>; // line number → text
+
+// A meter holding a plain configuration (DP2, 0 … 20 onto 0 … 2000, contact 1000 / 900),
+// calibration data in words 0 and 2 and an odd word 8.
+constexpr link::Words kMeterWords = {7,     0,     8300,  2049,  128,   2,     3048,  2948,
+                                     48879, 10000, 12000, 10000, 12000, 11000, 10900, 1};
+// The settings lines of that configuration.
+const Changes kMeterConfiguration{{3, "2"}, {12, " 1000"}, {13, "  900"}};
+
+QByteArray bytesOf(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// The lines of a settings file after the first-run dialog.
+const QStringList kDefaultLines =
+    shell::readLines(bytesOf(QStringLiteral(ZOR_FIXTURES "/settings-default.dig")));
+
+QByteArray crlf(const QStringList &lines)
+{
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += line.toLatin1() + "\r\n";
+    return bytes;
+}
+
+class Zorcfg : public ::testing::Test
+{
+protected:
+    test::VirtualEnvironment env;
+    QTemporaryDir dir;
+    QString input; // standard input
+    QString out;
+    QString err;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        config::setDecimalSeparator(u',');
+        env.meterWords = kMeterWords;
+    }
+    void TearDown() override { config::resetDecimalSeparator(); }
+
+    int run(const QStringList &args)
+    {
+        out.clear();
+        err.clear();
+        QTextStream in(&input, QIODevice::ReadOnly);
+        QTextStream o(&out);
+        QTextStream e(&err);
+        return cli::runZorcfg(args, in, o, e, env);
+    }
+
+    QJsonObject json() const { return QJsonDocument::fromJson(out.toUtf8()).object(); }
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    QString dig(const Changes &changes = {}, const QString &name = QStringLiteral("t.dig"))
+    {
+        QStringList lines = kDefaultLines;
+        for (const auto &[line, text] : changes)
+            lines[line] = text;
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(crlf(lines));
+        return f.fileName();
+    }
+
+    static link::Words wordsOf(const QJsonValue &v)
+    {
+        link::Words w{};
+        const QJsonArray a = v.toArray();
+        for (int i = 0; i < a.size() && i < link::kWordCount; ++i)
+            w[std::size_t(i)] = quint16(a.at(i).toInt());
+        return w;
+    }
+};
+
+// ---- arguments ------------------------------------------------------------------------------
+
+struct UsageCase
+{
+    const char *name;
+    QStringList args;
+    const char *stderrPart;
+};
+
+TEST_F(Zorcfg, ArgumentsNotUnderstoodGiveUsageCodeAndNameTheArgument)
+{
+    const UsageCase cases[] = {
+        {"nothing", {}, "no command"},
+        {"unknown command", {"program"}, "unknown command 'program'"},
+        {"unknown option", {"show", "a.dig", "--fast"}, "unknown option --fast"},
+        {"option of another command",
+         {"write", "a.dig", "--port", "COM1", "--log", "x"},
+         "--log is not an option of write"},
+        {"port option for show", {"show", "a.dig", "--port", "COM1"}, "--port is not an option"},
+        {"value missing", {"read", "--port"}, "--port needs a value"},
+        {"port outside COM1 to COM4", {"read", "--port", "COM7"}, "not 'COM7'"},
+        {"port and device",
+         {"read", "--port", "COM1", "--device", "/dev/null"},
+         "either --port or --device"},
+        {"no port", {"write", "a.dig"}, "--port COMn or --device PATH is needed"},
+        {"file missing", {"verify", "--port", "COM1"}, "FILE.dig is missing"},
+        {"extra argument", {"read", "--port", "COM1", "b.dig"}, "unexpected argument 'b.dig'"},
+        {"language", {"read", "--port", "COM1", "--lang", "fr"}, "de or en, not 'fr'"},
+        {"option twice", {"read", "--port", "COM1", "--port", "COM2"}, "--port is given twice"},
+        {"flag with value", {"show", "a.dig", "--json=yes"}, "--json takes no value"},
+    };
+    for (const UsageCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(c.args), cli::ExitUsage);
+        EXPECT_TRUE(err.startsWith("zorcfg: ")) << err.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.stderrPart))) << err.toStdString();
+        EXPECT_EQ(err.count(u'\n'), 1) << "one line";
+        EXPECT_TRUE(out.isEmpty());
+    }
+    EXPECT_EQ(env.portsMade, 0);
+}
+
+TEST_F(Zorcfg, HelpExplainsEachCommandWithAnExample)
+{
+    EXPECT_EQ(run({"--help"}), cli::ExitDone);
+    const QString general = out;
+    for (const char *command : {"show", "read", "write", "verify", "calibrate", "series"}) {
+        SCOPED_TRACE(command);
+        EXPECT_TRUE(general.contains(QStringLiteral("\n  %1 ").arg(QLatin1String(command))));
+        EXPECT_EQ(run({QString::fromLatin1(command), "--help"}), cli::ExitDone);
+        EXPECT_TRUE(out.contains(QStringLiteral("Example:\n  zorcfg %1 ").arg(command)));
+    }
+}
+
+// ---- show -----------------------------------------------------------------------------------
+
+struct ShowCase
+{
+    const char *name;
+    Changes changes;
+    QString test; // --test, or empty for the file's Testin1
+    double slope;
+    int zeroDisplay;
+    int fullScaleDisplay;
+    const char *testout;
+    const char *contact;
+    const char *message; // a memo line that must be among the messages, or ""
+};
+
+void PrintTo(const ShowCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ShowArithmetic : public Zorcfg, public ::testing::WithParamInterface<ShowCase>
+{
+};
+
+TEST_P(ShowArithmetic, GivesTheScalingAndTheTestPanel)
+{
+    const ShowCase &c = GetParam();
+    QStringList args{"show", dig(c.changes), "--json", "--lang", "en"};
+    if (!c.test.isEmpty()) args << "--test" << c.test;
+    ASSERT_EQ(run(args), cli::ExitDone) << err.toStdString();
+    const QJsonObject o = json();
+    EXPECT_DOUBLE_EQ(o["Slope"].toDouble(), c.slope);
+    EXPECT_EQ(o["ZeroDisplay"].toInt(), c.zeroDisplay);
+    EXPECT_EQ(o["FullScaleDisplay"].toInt(), c.fullScaleDisplay);
+    EXPECT_EQ(o["test"]["Testout1"].toString(), QString::fromUtf8(c.testout));
+    EXPECT_EQ(o["test"]["contact"].toString(), QString::fromUtf8(c.contact));
+    if (*c.message) {
+        EXPECT_TRUE(o["messages"].toArray().contains(QString::fromUtf8(c.message)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, ShowArithmetic,
+    ::testing::Values(
+        ShowCase{"defaults", {}, "", 100, 0, 2000, "1000", "off", ""},
+        ShowCase{"defaults_full_scale", {}, "20", 100, 0, 2000, "2000", "on", ""},
+        ShowCase{"fourToTwenty_dp2",
+                 {{3, "2"}, {5, "    4"}, {8, " 1000"}},
+                 "2",
+                 62.5,
+                 -250,
+                 1000,
+                 "-1,25",
+                 "off",
+                 ""},
+        ShowCase{"fourToTwenty_plusOnly",
+                 {{3, "2"}, {5, "    4"}, {8, " 1000"}, {15, "+"}},
+                 "2",
+                 62.5,
+                 -250,
+                 1000,
+                 "0,00",
+                 "off",
+                 ""},
+        ShowCase{"halfway_down", {{7, "   10"}, {8, "  125"}}, "1", 12.5, 0, 250, "12", "off", ""},
+        ShowCase{"halfway_up", {{7, "   10"}, {8, "  125"}}, "3", 12.5, 0, 250, "38", "off", ""},
+        ShowCase{"above_9999", {{7, "   10"}, {8, " 6000"}}, "20", 600, 0, 12000, "9999", "on", ""},
+        ShowCase{"decimal_point_typed", {}, "12.5", 100, 0, 2000, "1250", "off", ""},
+        ShowCase{"beyond_range_limited",
+                 {},
+                 "30",
+                 100,
+                 0,
+                 2000,
+                 "2000",
+                 "on",
+                 "value exceeds valid data!"},
+        ShowCase{"gwinv_equal_closes",
+                 {{12, "  500"}, {13, "  500"}, {14, "gwinv"}},
+                 "5",
+                 100,
+                 0,
+                 2000,
+                 "500",
+                 "on",
+                 ""},
+        ShowCase{"gwinv_above_opens",
+                 {{12, "  500"}, {13, "  500"}, {14, "gwinv"}},
+                 "5,01",
+                 100,
+                 0,
+                 2000,
+                 "501",
+                 "off",
+                 ""},
+        ShowCase{"gwno", {{14, "gwno"}}, "", 100, 0, 2000, "1000", "not used", ""},
+        ShowCase{"equal_input_points", {{5, "   20"}}, "", 2000, 0, 0, "9999", "on", "math error"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Zorcfg, ShowPrintsFieldsWordsAndTestPanelAsText)
+{
+    const QString file = dig(kMeterConfiguration);
+    ASSERT_EQ(run({"show", file}), cli::ExitDone);
+    EXPECT_EQ(out, QStringLiteral("file: %1\n").arg(file) +
+                       "range: 20 mA\n"
+                       "DecimalPoint: 2\n"
+                       "Skalin1: 0\n"
+                       "Skalout1: 0\n"
+                       "Skalin2: 20\n"
+                       "Skalout2: 2000\n"
+                       "polaritaet: + / -\n"
+                       "ContactMode: gwnorm\n"
+                       "RelaisOn: 1000\n"
+                       "RelaisOff: 900\n"
+                       "PortName: COM1\n"
+                       "PowerOn: device on\n"
+                       "SignalOn: signal on\n"
+                       "Language: 0\n"
+                       "Slope: 100\n"
+                       "ZeroDisplay: 0\n"
+                       "FullScaleDisplay: 2000\n"
+                       "words: 0 0 0 2049 128 2 3048 2948 0 10000 12000 10000 12000 11000 "
+                       "10900 1\n"
+                       "(words 0, 2 and 8 are the meter's own: a write sends them back as read)\n"
+                       "Testin1: 10 mA\n"
+                       "Testout1: 10,00\n"
+                       "contact: on\n");
+    EXPECT_TRUE(err.isEmpty());
+}
+
+// ---- broken files ---------------------------------------------------------------------------
+
+struct FileCase
+{
+    const char *name;
+    const char *command;
+    Changes changes; // of a file that exists; the row "missing" names one that does not
+    const char *stderrPart;
+};
+
+TEST_F(Zorcfg, BrokenFilesGiveFileCodeBeforeTheMeterIsTouched)
+{
+    const FileCase cases[] = {
+        {"missing", "write", {}, "kann nicht geöffnet werden"},
+        {"decimal point not an integer", "show", {{3, "x"}}, "'x' ist kein gültiger Integerwert"},
+        {"range empty", "verify", {{4, ""}}, "'' ist kein gültiger Integerwert"},
+        {"test input not a number", "write", {{9, "  abc"}}, "'  abc' ist kein gültiger"},
+        {"equal input points", "write", {{5, "   20"}}, "keine Berechnung möglich"},
+        {"threshold with decimals", "series", {{12, "10,5"}}, "10,5' ist kein gültiger"},
+        {"equal input points", "calibrate", {{5, "   20"}}, "keine Berechnung möglich"},
+    };
+    for (const FileCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file =
+            QLatin1String(c.name) == QLatin1String("missing") ? path("none.dig") : dig(c.changes);
+        QStringList args{QString::fromLatin1(c.command), file};
+        if (QLatin1String(c.command) != QLatin1String("show"))
+            args << "--port"
+                 << "COM1";
+        EXPECT_EQ(run(args), cli::ExitFileFault);
+        EXPECT_TRUE(err.contains(file)) << err.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.stderrPart))) << err.toStdString();
+    }
+    EXPECT_EQ(env.portsMade, 0);
+}
+
+// ---- device commands ------------------------------------------------------------------------
+
+TEST_F(Zorcfg, ReadPrintsTheMeterAndSavesItWithTheFirstRunValues)
+{
+    const QString saved = path("meter.dig");
+    ASSERT_EQ(run({"read", "--port", "COM2", "-o", saved, "--lang", "en"}), cli::ExitDone)
+        << err.toStdString();
+    for (const char *line :
+         {"DecimalPoint: 2", "Skalout2: 2000", "RelaisOff: 900",
+          "words: 7 0 8300 2049 128 2 3048 2948 48879 10000 12000 10000 12000 "
+          "11000 10900 1",
+          "received configuration transfered to desktop", "configuration saved: "})
+        EXPECT_TRUE(out.contains(QString::fromUtf8(line))) << line;
+    QStringList expected = kDefaultLines;
+    expected[2] = "COM2";
+    expected[3] = "2";
+    expected[12] = " 1000";
+    expected[13] = "  900";
+    expected[16] = "1";
+    EXPECT_EQ(bytesOf(saved), crlf(expected));
+    EXPECT_EQ(env.meterWords, kMeterWords) << "the words go back unchanged";
+}
+
+TEST_F(Zorcfg, ReadIntoAFolderThatDoesNotExistFailsBeforeTheMeterIsTouched)
+{
+    const QString saved = path("no/such/folder/meter.dig");
+    EXPECT_EQ(run({"read", "--port", "COM1", "-o", saved}), cli::ExitFileFault);
+    EXPECT_TRUE(err.contains(saved));
+    EXPECT_EQ(env.portsMade, 0);
+}
+
+struct FaultCase
+{
+    const char *name;
+    QStringList portArgs;
+    std::function<void(test::VirtualEnvironment &)> fault;
+    const char *stderrPart;
+};
+
+TEST_F(Zorcfg, PortInterfaceAndMeterFaultsGiveDeviceCode)
+{
+    const FaultCase cases[] = {
+        {"port cannot be opened",
+         {"--port", "COM3"},
+         [](auto &e) { e.cannotOpen = {3}; },
+         "COM3: device cannot be opened"},
+        {"no interface",
+         {"--port", "COM1"},
+         [](auto &e) { e.prepare = [](auto &p) { p.meter().noInterface = true; }; },
+         "could not find interface at COM1"},
+        {"no interface on a device path",
+         {"--device", "/tmp/zor-pty"},
+         [](auto &e) { e.prepare = [](auto &p) { p.meter().noInterface = true; }; },
+         "could not find interface at /tmp/zor-pty"},
+        {"no meter behind the interface",
+         {"--port", "COM1"},
+         [](auto &e) { e.prepare = [](auto &p) { p.meter().noMeter = true; }; },
+         "COM1: transmission error"},
+        {"wrong acknowledgement",
+         {"--port", "COM1"},
+         [](auto &e) { e.prepare = [](auto &p) { p.meter().acknowledgement = 165; }; },
+         "transmission error"},
+        {"reply byte lost",
+         {"--port", "COM1"},
+         [](auto &e) { e.prepare = [](auto &p) { p.meter().dropReplies = {20}; }; },
+         "COM1: receive error"},
+        {"line never silent",
+         {"--port", "COM1"},
+         [](auto &e) {
+             e.prepare = [](auto &p) {
+                 p.meter().byteTimeMs = 400;
+                 p.meter().extraAfterReply = {{1, 200}};
+             };
+         },
+         "COM1: the transfer did not end, the line never fell silent"},
+    };
+    for (const FaultCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        env = {};
+        env.meterWords = kMeterWords;
+        c.fault(env);
+        EXPECT_EQ(run(QStringList{"read", "--lang", "en"} + c.portArgs), cli::ExitDeviceFault);
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.stderrPart))) << err.toStdString();
+        EXPECT_EQ(err.count(u'\n'), 1) << err.toStdString();
+        EXPECT_EQ(env.meterWords, kMeterWords);
+    }
+}
+
+TEST_F(Zorcfg, MessagesComeInTheLanguageChosen)
+{
+    env.prepare = [](auto &p) { p.meter().noInterface = true; };
+    EXPECT_EQ(run({"read", "--port", "COM1"}), cli::ExitDeviceFault);
+    EXPECT_TRUE(out.contains("Lese Daten von COM1\n"));
+    EXPECT_TRUE(err.contains("kein Interface gefunden auf COM1"));
+}
+
+TEST_F(Zorcfg, WriteSendsTheFileAndKeepsTheMetersCalibrationWords)
+{
+    // 4 … 20 mA onto 0 … 1000, DP2, "+", gwinv with 400 / 500.
+    const QString file = dig({{3, "2"},
+                              {5, "    4"},
+                              {8, " 1000"},
+                              {12, "  400"},
+                              {13, "  500"},
+                              {14, "gwinv"},
+                              {15, "+"}});
+    ASSERT_EQ(run({"write", file, "--port", "COM1", "--json"}), cli::ExitDone) << err.toStdString();
+    const link::Words expected = {7,     250,   8300,  1281,  64,    2,     3087,  3247,
+                                  48879, 10400, 12000, 10000, 11000, 10400, 10500, 1};
+    EXPECT_EQ(env.meterWords, expected);
+    EXPECT_EQ(wordsOf(json()["written"]), expected);
+    EXPECT_EQ(json()["result"].toString(), "ok");
+    EXPECT_TRUE(json()["messages"].toArray().contains(
+        "Das Gerät wurde mit den Vorgabewerten erfolgreich parametriert!"));
+}
+
+TEST_F(Zorcfg, VerifyComparesTheMeterWithTheFileFieldByField)
+{
+    const QString file = dig(kMeterConfiguration);
+    EXPECT_EQ(run({"verify", file, "--port", "COM1"}), cli::ExitDone) << err.toStdString();
+    EXPECT_TRUE(out.contains("equal: the meter holds the configuration of " + file));
+
+    link::Words changed = kMeterWords;
+    changed[12] = 12001;
+    env.meterWords = changed;
+    EXPECT_EQ(run({"verify", file, "--port", "COM1", "--json"}), cli::ExitMismatch);
+    const QJsonArray differences = json()["differences"].toArray();
+    ASSERT_EQ(differences.size(), 1);
+    EXPECT_EQ(differences[0]["field"].toString(), "Skalout2");
+    EXPECT_EQ(differences[0]["file"].toString(), "2000");
+    EXPECT_EQ(differences[0]["meter"].toString(), "2001");
+    EXPECT_TRUE(err.contains("COM1: the meter differs from " + file));
+    EXPECT_EQ(env.meterWords, changed) << "verify writes nothing new";
+}
+
+TEST_F(Zorcfg, CalibrateTakesBothReadingsFromStandardInput)
+{
+    const QString file = dig({{12, " 1000"}, {13, "  900"}});
+    // A line the masked field could not hold is asked again.
+    input = "12.5\n3\n1998\n";
+    struct Moment
+    {
+        bool signal;
+        bool meterStarted;
+    };
+    std::vector<Moment> atReading;
+    env.beforeLine = [&atReading](link::VirtualMeterPort &p) {
+        atReading.push_back({p.meter().calibrationSignal(), p.meter().ready()});
+    };
+    ASSERT_EQ(run({"calibrate", file, "--port", "COM1", "--lang", "en"}), cli::ExitDone)
+        << err.toStdString();
+    EXPECT_EQ(env.meterWords, (link::Words{3, 0, 8200, 2049, 128, 4, 3050, 2950, 0, 10000, 12000,
+                                           10000, 12000, 11000, 10900, 1}));
+    EXPECT_TRUE(out.contains("OffsetReading: 3\nGainFactor: 8200\n"));
+    EXPECT_TRUE(out.contains("device calibration and configuration successfull"));
+    EXPECT_TRUE(err.contains("'12.5' is not a display reading"));
+    // The offset is read without the signal, the gain with it, each from a restarted meter.
+    ASSERT_EQ(atReading.size(), 3u);
+    EXPECT_FALSE(atReading[0].signal);
+    EXPECT_TRUE(atReading[0].meterStarted);
+    EXPECT_TRUE(atReading[2].signal);
+    EXPECT_TRUE(atReading[2].meterStarted);
+}
+
+TEST_F(Zorcfg, CalibrateStopsWhenTheReadingsRunOut)
+{
+    input = "5\n";
+    EXPECT_EQ(run({"calibrate", dig(), "--port", "COM1"}), cli::ExitUsage);
+    EXPECT_TRUE(err.contains("the input ended before the display reading")) << err.toStdString();
+    EXPECT_EQ(env.meterWords[0], 5) << "the offset written before the input ended";
+}
+
+TEST_F(Zorcfg, SeriesWritesMeterAfterMeterAndAppendsOneLogLinePerMeter)
+{
+    const QString file = dig(kMeterConfiguration);
+    const QString log = path("series.csv");
+    {
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("time,result,earlier\r\nold line\r\n");
+    }
+    // The second meter arrives with other words; the technician stops after it.
+    input = "\nq\n";
+    const link::Words secondMeter = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    std::vector<link::Words> finished;
+    env.beforeLine = [&](link::VirtualMeterPort &p) {
+        env.clock.runUntilIdle(); // the meter has started with its new words
+        finished.push_back(p.meter().words());
+        p.meter().setWords(secondMeter);
+    };
+    ASSERT_EQ(run({"series", file, "--port", "COM1", "--log", log}), cli::ExitDone)
+        << err.toStdString();
+    ASSERT_EQ(finished.size(), 2u);
+    EXPECT_EQ(finished[0], kMeterWords);
+    link::Words second = kMeterWords;
+    second[0] = 1;
+    second[2] = 3;
+    second[8] = 9;
+    EXPECT_EQ(finished[1], second) << "calibration words of the second meter kept";
+    EXPECT_TRUE(out.contains("2 meter(s): 2 written, 0 failed"));
+
+    const QStringList lines = QString::fromUtf8(bytesOf(log)).split("\r\n");
+    ASSERT_EQ(lines.size(), 5) << bytesOf(log).toStdString();
+    EXPECT_EQ(lines[1], "old line");
+    EXPECT_TRUE(lines[2].startsWith("2024-05-06T08:00:"));
+    EXPECT_TRUE(lines[2].endsWith(",ok,7,0,8300,2049,128,2,3048,2948,48879,10000,12000,10000,"
+                                  "12000,11000,10900,1"))
+        << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].endsWith(",ok,1,0,3,2049,128,2,3048,2948,9,10000,12000,10000,12000,"
+                                  "11000,10900,1"))
+        << lines[3].toStdString();
+    EXPECT_EQ(lines[4], "");
+}
+
+TEST_F(Zorcfg, SeriesLogsAFailedMeterWithoutWordsAndEndsWithDeviceCode)
+{
+    const QString log = path("new.csv");
+    env.prepare = [](auto &p) { p.meter().noInterface = true; };
+    input = "q\n";
+    EXPECT_EQ(run({"series", dig(), "--port", "COM1", "--log", log}), cli::ExitDeviceFault);
+    const QStringList lines = QString::fromUtf8(bytesOf(log)).split("\r\n");
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith("time,result,word0,word1,"));
+    EXPECT_TRUE(lines[1].endsWith(",failed,,,,,,,,,,,,,,,,")) << lines[1].toStdString();
+}
+
+TEST_F(Zorcfg, ProgressIsOneLineOnATerminalAndPlainLinesElsewhere)
+{
+    ASSERT_EQ(run({"read", "--port", "COM1"}), cli::ExitDone);
+    EXPECT_FALSE(out.contains(u'\r'));
+    EXPECT_EQ(out.count("reset...\ntransfer data...\ntransfer: 100 %\n"), 2) << "two passes";
+
+    env.terminal = true;
+    ASSERT_EQ(run({"read", "--port", "COM1"}), cli::ExitDone);
+    EXPECT_TRUE(out.contains("\rtransfer data...  50 %"));
+    EXPECT_EQ(out.count("\rtransfer data... 100 %\n"), 2);
+}
+
+TEST_F(Zorcfg, JsonIsTheOnlyThingOnStandardOutput)
+{
+    ASSERT_EQ(run({"read", "--port", "COM1", "--json", "--lang", "en"}), cli::ExitDone);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(out.toUtf8(), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << out.toStdString();
+    const QJsonObject o = doc.object();
+    EXPECT_EQ(o["command"].toString(), "read");
+    EXPECT_EQ(o["exitCode"].toInt(), 0);
+    EXPECT_EQ(o["configuration"]["RelaisOn"].toString(), "1000");
+    EXPECT_EQ(wordsOf(o["words"]), kMeterWords);
+    EXPECT_TRUE(o["messages"].toArray().contains("data... o.k."));
+}
+
+} // namespace
