@@ -23,16 +23,16 @@ public:
             return Invalid;
         if (m_mask == MaskEdit::Mask::AnyChar)
             return Acceptable;
-        const QString padded = config::padField(input, m_positions);
-        for (int i = 0; i < padded.size(); ++i) {
-            const QChar c = padded.at(i);
-            const bool last = i == padded.size() - 1;
-            const bool ok = c == QLatin1Char(' ') || c.isDigit() ||
-                            (!last && (c == QLatin1Char('+') || c == QLatin1Char('-')));
-            if (!ok)
+        for (const QChar c : input) {
+            if (c != QLatin1Char(' ') && !c.isDigit() && c != QLatin1Char('+') &&
+                c != QLatin1Char('-'))
                 return Invalid;
         }
-        return Acceptable;
+        // The last position takes a digit (or stays blank); a sign there is a text still
+        // being typed.
+        return input.isEmpty() || input.back().isDigit() || input.back() == QLatin1Char(' ')
+                   ? Acceptable
+                   : Intermediate;
     }
 
 private:

@@ -184,8 +184,9 @@ void TForm1::buildControls()
     body->addLayout(right, 1);
 
     // Panel1: the four configuration groups.
+    // No focus policy, so that clicking the buttons inside takes the focus from no field; the
+    // load still hands it the focus explicitly.
     Panel1 = makePanel(central, "Panel1", true);
-    Panel1->setFocusPolicy(Qt::ClickFocus);
     auto *p1 = new QGridLayout(Panel1);
     p1->setContentsMargins(8, 8, 8, 8);
     p1->setSpacing(6);

@@ -26,10 +26,6 @@
 #include <ostream>
 
 // Readable failure messages.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 namespace zor::link {
 inline void PrintTo(const LineEvent &e, std::ostream *os)
 {
