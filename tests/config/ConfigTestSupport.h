@@ -3,6 +3,7 @@
 #include "config/Numbers.h"
 #include "config/Record.h"
 #include "tests/support/RecordingEffects.h"
+#include "tests/support/TestSupport.h"
 #include "config/Scaling.h"
 #include "texts/Ulanguage.h"
 
@@ -11,12 +12,6 @@
 #include <ostream>
 #include <vector>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace zor::config::test {
 

@@ -4,6 +4,7 @@
 
 #include "tests/settings/SettingsState.h"
 #include "tests/support/RecordingEffects.h"
+#include "tests/support/TestSupport.h"
 
 #include "platform/Error.h"
 
@@ -20,11 +21,6 @@
 
 using namespace zor;
 using namespace zor::shell;
-
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 
