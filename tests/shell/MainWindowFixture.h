@@ -49,6 +49,15 @@ protected:
         zor::Language = 0;
     }
 
+    // A settings file's bytes: each line ended by CR LF.
+    static QByteArray settingsFile(const QStringList &lines)
+    {
+        QByteArray out;
+        for (const QString &l : lines)
+            out += l.toLatin1() + "\r\n";
+        return out;
+    }
+
     void writeInitFile(const QByteArray &bytes)
     {
         QFile f(m_dir.filePath(QStringLiteral("initdig.txt")));

@@ -13,14 +13,6 @@ using zor::link::LineEvent;
 
 namespace {
 
-QByteArray settingsFile(const QStringList &lines)
-{
-    QByteArray out;
-    for (const QString &l : lines)
-        out += l.toLatin1() + "\r\n";
-    return out;
-}
-
 QStringList savedState(const QString &language)
 {
     return {QStringLiteral("4824-1"), QStringLiteral("V6.0"), QStringLiteral("COM2"),

@@ -10,14 +10,6 @@ using Answer = zor::Desktop::Answer;
 
 namespace {
 
-QByteArray lines(const QStringList &l)
-{
-    QByteArray out;
-    for (const QString &s : l)
-        out += s.toLatin1() + "\r\n";
-    return out;
-}
-
 QStringList state(const char *power, const char *language)
 {
     return {QStringLiteral("4824-1"), QStringLiteral("V6.0"), QStringLiteral("COM1"),
@@ -42,7 +34,7 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        writeInitFile(lines(state("device on", "0")));
+        writeInitFile(MainWindowFixture::settingsFile(state("device on", "0")));
         start();
         m_clock.advance(1000);
     }
@@ -60,7 +52,7 @@ TEST_F(SettingsFlowTest, SaveWritesTheFileAndTheInitFileWithTheDialogSettings)
     EXPECT_EQ(d.initialName, QStringLiteral("default"));
     ASSERT_EQ(d.filters.size(), 1);
     EXPECT_EQ(d.filters.first().description, QStringLiteral("48x24 files  *.dig"));
-    EXPECT_EQ(readFile(path("meter.dig")), lines(state("device on", "0")));
+    EXPECT_EQ(readFile(path("meter.dig")), MainWindowFixture::settingsFile(state("device on", "0")));
     EXPECT_EQ(readFile(path("initdig.txt")), readFile(path("meter.dig")));
     EXPECT_EQ(text("FileInfo"), path("meter.dig"));
     EXPECT_EQ(mem().last(), QStringLiteral("Einstellungen wurden gespeichert"));
@@ -87,7 +79,7 @@ TEST_F(SettingsFlowTest, OverwriteQuestionOnlyYesWrites)
         EXPECT_EQ(m_desktop.questions.last(),
                   QStringLiteral(" Die Datei %1  existiert bereits !!!  Überschreiben ?").arg(path("exists.dig")));
         if (a == Answer::Yes) {
-            EXPECT_EQ(readFile(path("exists.dig")), lines(state("device on", "0")));
+            EXPECT_EQ(readFile(path("exists.dig")), MainWindowFixture::settingsFile(state("device on", "0")));
         } else {
             EXPECT_EQ(readFile(path("exists.dig")), old);
             EXPECT_EQ(readFile(path("initdig.txt")), initBefore);
@@ -137,7 +129,7 @@ TEST_F(SettingsFlowTest, LoadAppliesTheFileRunsTheSwitchAndKeepsTheCaptions)
     english[7] = QStringLiteral("   15"); // not the range's full scale
     QFile f(path("english.dig"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(lines(english));
+    f.write(MainWindowFixture::settingsFile(english));
     f.close();
 
     m_desktop.fileNames.push_back(path("english.dig"));
@@ -162,7 +154,7 @@ TEST_F(SettingsFlowTest, AnEmptyDecimalPointLineStopsTheLoadWithTheIntegerError)
     broken[3] = QString();
     QFile f(path("broken.dig"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(lines(broken));
+    f.write(MainWindowFixture::settingsFile(broken));
     f.close();
 
     m_desktop.fileNames.push_back(path("broken.dig"));
