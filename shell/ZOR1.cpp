@@ -132,6 +132,7 @@ TForm1::TForm1(zor::Scheduler &scheduler, zor::link::Link &link, QWidget *parent
     m_Timer3 = scheduler.createTimer(600, [this] { zor::guarded([this] { Timer3Timer(); }); });
 
     buildControls();
+    ComInfo->setToolTip(m_link.port().deviceName(m_link.PortNumber));
     buildMenu();
     connectHandlers();
     setupHelpMap();
@@ -688,6 +689,12 @@ void TForm1::onRecord(const std::function<void(Record &, Effects &)> &op)
     writeControls();
 }
 
+void TForm1::showPortName()
+{
+    ComInfo->setText(m_link.PortName);
+    ComInfo->setToolTip(m_link.port().deviceName(m_link.PortNumber));
+}
+
 void TForm1::appendMem(const QString &line) { Mem->appendPlainText(line); }
 
 QStringList TForm1::memLines() const
@@ -719,7 +726,7 @@ void TForm1::FormCreate()
         dateimem->setPlainText(m_dateimem.join(QLatin1Char('\n')));
         applySettingsFromLines(m_dateimem);
         onRecord([](Record &r, Effects &) { cfg::ApplyInputRange(r); });
-        ComInfo->setText(m_link.PortName);
+        showPortName();
         onRecord([this](Record &r, Effects &fx) {
             r.skalin2 = cfg::padField(zor::shell::lineAt(m_dateimem, 7));
             cfg::RecomputeScaling(r, fx);
@@ -872,12 +879,11 @@ void TForm1::KalParButtClick()
 
 void TForm1::applyFirstRunChoice(int port)
 {
-    ComInfo->setText(QStringLiteral("COM%1").arg(port));
     COM[port - 1]->setChecked(true);
     m_link.PortName = QStringLiteral("COM%1").arg(port);
     m_link.PortNumber = port;
     onRecord([](Record &r, Effects &fx) { cfg::ApplyFirstRunDefaults(r, fx); });
-    ComInfo->setText(m_link.PortName);
+    showPortName();
     m_link.SignalOn = true;
     m_link.PowerOn = true;
 }
@@ -925,13 +931,13 @@ void TForm1::MLanguageClick()
 void TForm1::ApplyInputRangeWithComInfo()
 {
     onRecord([](Record &r, Effects &) { cfg::ApplyInputRange(r); });
-    ComInfo->setText(m_link.PortName);
+    showPortName();
 }
 
 void TForm1::SelectRangeChange(int index)
 {
     onRecord([index](Record &r, Effects &fx) { cfg::SelectRangeChange(r, index, fx); });
-    ComInfo->setText(m_link.PortName);
+    showPortName();
 }
 
 void TForm1::DPClick(int button)
@@ -974,8 +980,7 @@ void TForm1::COMClick(int n)
     m_link.SetInterfaceLines(m_link.PortName, m_link.PowerOn, m_link.SignalOn, true);
     appendMem(T(183) + m_link.PortName);
     // Only the port panel follows the choice; the user's Skalin2 stays.
-    ComInfo->setText(m_link.PortName);
-    ComInfo->setToolTip(m_link.port().deviceName(m_link.PortNumber));
+    showPortName();
 }
 
 void TForm1::switchpowerClick()

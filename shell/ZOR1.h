@@ -139,6 +139,8 @@ private:
     void closingSteps();
     void writeInitFile(int beepsOnFailure);
     void setHelp(int entry);
+    // ComInfo: the port's name, and the device behind it as its tooltip.
+    void showPortName();
     void setSwitchChecked(QCheckBox *box, bool checked);
     void applySettingsFromLines(const QStringList &lines);
 
