@@ -1,5 +1,6 @@
 // zor-virtual-meter: the interface box and meter model on a pseudo-terminal, for trying the
-// program without hardware: ZOR_COM1=$(first output line) zor48x24
+// program without hardware: ZOR_COM1=$(first output line) zor48x24, or
+// zorcfg read --device $(first output line)
 
 #include "link/PtyMeterServer.h"
 #include "platform/Error.h"
@@ -20,8 +21,11 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral(
         "Serves a virtual 48x24 panel meter with its programming interface on a "
         "pseudo-terminal.\nThe first output line is the device to open, e.g. "
-        "ZOR_COM1=<device> zor48x24. Runs until killed.\nA pseudo-terminal has no DTR, so the "
-        "meter counts as powered from the start."));
+        "ZOR_COM1=<device> zor48x24 or zorcfg read --device <device>. Runs until killed.\n"
+        "A pseudo-terminal has no DTR, so the meter counts as powered from the start; the "
+        "pause after a write frame\nstands for the restart that makes the written words its "
+        "own. With --lines, DTR and RTS come from\nthe tests' modem-line shim, DTR powers the "
+        "meter, and every change is printed as \"<ms> D|R 0|1\"."));
     parser.addHelpOption();
     const QCommandLineOption startUp(QStringLiteral("start-up-ms"),
                                      QStringLiteral("Meter start-up time after power-up [ms]."),
@@ -34,9 +38,15 @@ int main(int argc, char *argv[])
         QStringLiteral("words"), QStringLiteral("The meter's 16 stored words, comma-separated."),
         QStringLiteral("w0,…,w15"),
         QStringLiteral("0,0,8192,2048,128,4,8192,7372,0,10400,12000,10000,11000,10800,10750,1"));
+    const QCommandLineOption lines(
+        QStringLiteral("lines"),
+        QStringLiteral("FIFO where the modem-line shim (LD_PRELOAD in the program) reports DTR "
+                       "and RTS."),
+        QStringLiteral("fifo"));
     parser.addOption(startUp);
     parser.addOption(answerDelay);
     parser.addOption(words);
+    parser.addOption(lines);
     parser.process(app);
 
     std::array<quint16, 16> stored{};
@@ -73,6 +83,13 @@ int main(int argc, char *argv[])
         server.meter().answerDelayMs = answerDelayMs;
         server.meter().setWords(stored);
         server.powerOn();
+        if (parser.isSet(lines)) {
+            server.followLineReports(parser.value(lines));
+            server.onLineEvent = [](const zor::link::LineEvent &e) {
+                std::printf("%lld %c %d\n", static_cast<long long>(e.ms), e.line, int(e.level));
+                std::fflush(stdout);
+            };
+        }
         std::printf("%s\n", qPrintable(server.slavePath()));
         std::fflush(stdout);
         return app.exec();

@@ -75,6 +75,11 @@ DeviceSession::DeviceSession(Environment &env, const PortChoice &port, const QSt
     m_sequence = std::make_unique<tasks::TaskSequence>(env.scheduler(), *m_link, *m_cycle,
                                                        static_cast<tasks::TaskView &>(*this),
                                                        static_cast<tasks::TaskHost &>(*this));
+    m_sequence->onTaskEnded = [this](bool ok) {
+        m_ended = true;
+        if (!ok) m_failed = true;
+    };
+    m_sequence->onReadingWanted = [this](int) { m_readingWanted = true; };
 }
 
 DeviceSession::~DeviceSession()
@@ -118,7 +123,7 @@ TaskOutcome DeviceSession::run(tasks::TaskKindValue kind, config::Record &record
     m_error.clear();
     m_written.reset();
     m_started = m_ended = m_failed = false;
-    m_readingWanted = m_okWanted = m_passOverdue = m_stalled = false;
+    m_readingWanted = m_passOverdue = m_stalled = false;
 
     handle([this] { m_sequence->FormShow(); });
     m_started = true;
@@ -126,15 +131,12 @@ TaskOutcome DeviceSession::run(tasks::TaskKindValue kind, config::Record &record
 
     bool inputEnded = false;
     while (!m_ended && !inputEnded) {
-        const bool moved = m_env.runUntil(
-            [this] { return m_ended || m_readingWanted || m_okWanted || m_passOverdue; });
+        const bool moved =
+            m_env.runUntil([this] { return m_ended || m_readingWanted || m_passOverdue; });
         if (!moved) {
             reportError(QStringLiteral("the task came to a halt"));
         } else if (m_passOverdue) {
             stopStalledPass();
-        } else if (m_okWanted) {
-            m_okWanted = false;
-            handle([this] { m_sequence->OKButtonClick(); });
         } else if (m_readingWanted) {
             m_readingWanted = false;
             inputEnded = !askReading(readings);
@@ -185,6 +187,7 @@ bool DeviceSession::askReading(const LineSource &readings)
         if (isDisplayReading(text)) {
             m_anzeige = text.rightJustified(kReadingWidth);
             handle([this] { m_sequence->AnzeigeExit(); });
+            if (!m_ended) handle([this] { m_sequence->OKButtonClick(); });
             return true;
         }
         m_printer.error(
@@ -222,34 +225,10 @@ void DeviceSession::addInfo(const QString &line)
     m_printer.message(line);
 }
 
-void DeviceSession::setInfoColour(tasks::InfoColour colour)
-{
-    if (m_started && colour == tasks::InfoColour::Red) m_failed = true;
-}
-
 void DeviceSession::setTasklabel(const QString &text)
 {
     // Before the start it holds the dialog's question, which nobody answers here.
     if (m_started) m_printer.message(text);
-}
-
-void DeviceSession::setFocus(tasks::Control control)
-{
-    if (!m_started) return;
-    switch (control) {
-    case tasks::Control::Anzeige:
-        m_readingWanted = true;
-        break;
-    case tasks::Control::OKButton:
-        m_okWanted = true;
-        break;
-    case tasks::Control::nochmalbutton:
-    case tasks::Control::Fertigbutton:
-        m_ended = true;
-        break;
-    default:
-        break;
-    }
 }
 
 void DeviceSession::showTransferWindow()

@@ -68,13 +68,13 @@ private:
     // TaskView
     void clearInfo() override {}
     void addInfo(const QString &line) override;
-    void setInfoColour(tasks::InfoColour colour) override;
+    void setInfoColour(tasks::InfoColour) override {}
     void setLabel1(const QString &) override {}
     void setTasklabel(const QString &text) override;
     void setCaption(tasks::Control, const QString &) override {}
     void setVisible(tasks::Control, bool) override {}
     void setEnabled(tasks::Control, bool) override {}
-    void setFocus(tasks::Control control) override;
+    void setFocus(tasks::Control) override {}
     QString anzeigeText() const override { return m_anzeige; }
     void setAnzeigeText(const QString &text) override { m_anzeige = text; }
     void showTransferWindow() override;
@@ -116,10 +116,9 @@ private:
     QString m_error;
     std::optional<link::Words> m_written;
     bool m_started = false; // weiterbutton was clicked: the task runs
-    bool m_ended = false;   // the dialog offers only nochmalbutton / Fertigbutton
-    bool m_failed = false;  // Info turned red, or an error was reported
+    bool m_ended = false;   // the task has ended, or an error stopped it
+    bool m_failed = false;  // the task ended without success, or an error was reported
     bool m_readingWanted = false;
-    bool m_okWanted = false;
     bool m_passOverdue = false;
     bool m_stalled = false;
 };

@@ -7,7 +7,7 @@ namespace zor::cli {
 
 namespace {
 
-struct CommandSpec
+struct CommandInfo
 {
     Command command;
     const char *name;
@@ -47,9 +47,9 @@ const char *const kGeneralHelp =
     "Example:\n"
     "  zorcfg write tank3.dig --port COM2\n";
 
-const std::array<CommandSpec, 6> &commands()
+const std::array<CommandInfo, 6> &commands()
 {
-    static const std::array<CommandSpec, 6> table{{
+    static const std::array<CommandInfo, 6> table{{
         {Command::Show,
          "show",
          true,
@@ -77,7 +77,7 @@ const std::array<CommandSpec, 6> &commands()
          "words read are written back unchanged and the meter is restarted. With -o the\n"
          "configuration is saved as a settings file; what the meter does not hold takes the\n"
          "first-run values (range 20 mA, the port of --port, device and signal on, Testin1\n"
-         "10, the language of --lang).\n"
+         "10, the language of --lang). A file read through --device names the port COM1.\n"
          "\n"
          "Example:\n"
          "  zorcfg read --port COM1 -o from-meter.dig\n"},
@@ -142,10 +142,10 @@ const std::array<CommandSpec, 6> &commands()
     return table;
 }
 
-const CommandSpec *findCommand(const QString &name)
+const CommandInfo *findCommand(const QString &name)
 {
-    for (const CommandSpec &spec : commands())
-        if (name == QLatin1String(spec.name)) return &spec;
+    for (const CommandInfo &info : commands())
+        if (name == QLatin1String(info.name)) return &info;
     return nullptr;
 }
 
@@ -179,8 +179,8 @@ ParsedArguments usage(const QString &line)
 
 QString commandName(Command c)
 {
-    for (const CommandSpec &spec : commands())
-        if (spec.command == c) return QLatin1String(spec.name);
+    for (const CommandInfo &info : commands())
+        if (info.command == c) return QLatin1String(info.name);
     return {};
 }
 
@@ -193,20 +193,20 @@ ParsedArguments parseArguments(const QStringList &args)
         p.help = QLatin1String(kGeneralHelp);
         return p;
     }
-    const CommandSpec *spec = findCommand(args.first());
-    if (!spec)
+    const CommandInfo *info = findCommand(args.first());
+    if (!info)
         return usage(QStringLiteral("unknown command '%1'; zorcfg --help lists the commands")
                          .arg(args.first()));
-    const QString prefix = QLatin1String(spec->name) + QStringLiteral(": ");
+    const QString prefix = QLatin1String(info->name) + QStringLiteral(": ");
     for (const QString &arg : args)
         if (isHelp(arg)) {
             ParsedArguments p;
-            p.help = QLatin1String(spec->help);
+            p.help = QLatin1String(info->help);
             return p;
         }
 
     Options o;
-    o.command = spec->command;
+    o.command = info->command;
     QStringList positional;
     QStringList seen;
     QString device;
@@ -227,10 +227,10 @@ ParsedArguments parseArguments(const QStringList &args)
         const bool portOption = arg == QLatin1String("--port") || arg == QLatin1String("--device");
         const bool known = common || portOption || kValueOptions.contains(arg);
         if (!known) return usage(prefix + QStringLiteral("unknown option %1").arg(arg));
-        if (!common && !(portOption && spec->usesPort) && !spec->ownOptions.contains(arg))
+        if (!common && !(portOption && info->usesPort) && !info->ownOptions.contains(arg))
             return usage(
                 prefix +
-                QStringLiteral("%1 is not an option of %2").arg(arg, QLatin1String(spec->name)));
+                QStringLiteral("%1 is not an option of %2").arg(arg, QLatin1String(info->name)));
         const QString key = arg == QLatin1String("--output") ? QStringLiteral("-o") : arg;
         if (seen.contains(key)) return usage(prefix + QStringLiteral("%1 is given twice").arg(arg));
         seen << key;
@@ -267,7 +267,7 @@ ParsedArguments parseArguments(const QStringList &args)
         if (value->isEmpty()) return usage(prefix + QStringLiteral("%1 needs a value").arg(arg));
     }
 
-    const int wanted = spec->takesFile ? 1 : 0;
+    const int wanted = info->takesFile ? 1 : 0;
     if (positional.size() > wanted)
         return usage(prefix +
                      QStringLiteral("unexpected argument '%1'").arg(positional.at(wanted)));
@@ -275,7 +275,7 @@ ParsedArguments parseArguments(const QStringList &args)
         return usage(prefix + QStringLiteral("the settings file FILE.dig is missing"));
     if (wanted) o.file = positional.first();
 
-    if (spec->usesPort) {
+    if (info->usesPort) {
         if (!port.isEmpty() && !device.isEmpty())
             return usage(prefix + QStringLiteral("give either --port or --device, not both"));
         if (port.isEmpty() && device.isEmpty())

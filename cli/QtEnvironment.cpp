@@ -43,11 +43,9 @@ QTextStream &QtEnvironment::input()
 
 std::unique_ptr<link::Port> QtEnvironment::makePort(const PortChoice &choice)
 {
-    // COMn opens the device named by $ZOR_COMn: --device names it for this process.
-    if (!choice.devicePath.isEmpty())
-        qputenv(QStringLiteral("ZOR_COM%1").arg(choice.number).toLatin1().constData(),
-                choice.devicePath.toLocal8Bit());
-    return std::make_unique<link::QSerialPortBackend>(m_scheduler);
+    auto port = std::make_unique<link::QSerialPortBackend>(m_scheduler);
+    port->setDevicePath(choice.number, choice.devicePath);
+    return port;
 }
 
 bool QtEnvironment::runUntil(const std::function<bool()> &done)

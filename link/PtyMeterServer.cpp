@@ -2,12 +2,15 @@
 
 #include "platform/Error.h"
 
+#include <QFile>
 #include <QSocketNotifier>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,6 +21,8 @@ namespace {
 // The silence after which the meter takes the next byte as a new command [ms]: far more
 // than the pause between two bytes of a frame, far less than a cycle's reset phase.
 constexpr int kFrameGapMs = 1500;
+// Longer report lines are garbage.
+constexpr int kMaxReportLine = 256;
 
 QString systemError(const char *what)
 {
@@ -62,13 +67,71 @@ PtyMeterServer::~PtyMeterServer()
 {
     m_meter.transmit = nullptr;
     m_notifier.reset();
+    m_reportNotifier.reset();
+    if (m_reports >= 0) ::close(m_reports);
     ::close(m_slave);
     ::close(m_master);
 }
 
 void PtyMeterServer::powerOn()
 {
-    m_meter.setDtr(true);
+    m_meter.powerWithoutDtr();
+}
+
+void PtyMeterServer::followLineReports(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw zor::Error(path + QStringLiteral(": ") + systemError("open"));
+    struct stat st
+    {
+    };
+    if (fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) {
+        ::close(fd);
+        throw zor::Error(path + QStringLiteral(": not a FIFO"));
+    }
+    m_reportNotifier.reset();
+    if (m_reports >= 0) ::close(m_reports);
+    m_reports = fd;
+    m_reportLine.clear();
+    m_reportNotifier = std::make_unique<QSocketNotifier>(m_reports, QSocketNotifier::Read);
+    QObject::connect(m_reportNotifier.get(), &QSocketNotifier::activated,
+                     [this] { readLineReports(); });
+}
+
+void PtyMeterServer::readLineReports()
+{
+    char buffer[512];
+    for (;;) {
+        const ssize_t n = ::read(m_reports, buffer, sizeof buffer);
+        if (n <= 0) return; // EAGAIN: all read
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buffer[i] != '\n') {
+                if (m_reportLine.size() < kMaxReportLine) m_reportLine += buffer[i];
+                continue;
+            }
+            if (m_reportLine.size() < kMaxReportLine) applyLineReport(m_reportLine);
+            m_reportLine.clear();
+        }
+    }
+}
+
+void PtyMeterServer::applyLineReport(const QByteArray &line)
+{
+    const QList<QByteArray> fields = line.split(' ');
+    const auto level = [](const QByteArray &f) -> std::optional<bool> {
+        if (f == "0") return false;
+        if (f == "1") return true;
+        return std::nullopt;
+    };
+    if (fields.size() != 3 || fields[0] != QFile::encodeName(m_slavePath)) return;
+    const auto dtr = level(fields[1]);
+    const auto rts = level(fields[2]);
+    if (!dtr || !rts) return;
+    const std::size_t before = m_meter.lineEvents.size();
+    m_meter.setRts(*rts);
+    m_meter.setDtr(*dtr);
+    for (std::size_t i = before; onLineEvent && i < m_meter.lineEvents.size(); ++i)
+        onLineEvent(m_meter.lineEvents[i]);
 }
 
 void PtyMeterServer::readMaster()

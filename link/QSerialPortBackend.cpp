@@ -20,7 +20,7 @@ QSerialPortBackend::~QSerialPortBackend()
 
 void QSerialPortBackend::openDevice(int n)
 {
-    const QString path = devicePathForPort(n);
+    const QString path = deviceName(n);
     m_serial.setPortName(path);
     m_lost = false;
     if (!m_serial.open(QIODevice::ReadWrite)) {
@@ -122,7 +122,16 @@ void QSerialPortBackend::writeByte(quint8 byte)
 
 QString QSerialPortBackend::deviceName(int n) const
 {
-    return devicePathForPort(n);
+    const auto given = m_devicePaths.find(n);
+    return given != m_devicePaths.end() ? given->second : devicePathForPort(n);
+}
+
+void QSerialPortBackend::setDevicePath(int n, const QString &path)
+{
+    if (path.isEmpty())
+        m_devicePaths.erase(n);
+    else
+        m_devicePaths[n] = path;
 }
 
 } // namespace zor::link

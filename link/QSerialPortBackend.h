@@ -3,11 +3,13 @@
 #include "link/Port.h"
 
 #include <QSerialPort>
+#include <map>
 #include <memory>
 
 namespace zor::link {
 
-// The real serial port: COMn is devicePathForPort(n), 9600 8N1 without flow control.
+// The real serial port: COMn is devicePathForPort(n) unless a device path was given for n;
+// 9600 8N1 without flow control.
 class QSerialPortBackend : public Port
 {
 public:
@@ -21,6 +23,9 @@ public:
     void writeByte(quint8 byte) override;
     QString deviceName(int n) const override;
 
+    // COMn opens path from its next open on; an empty path gives n back to devicePathForPort.
+    void setDevicePath(int n, const QString &path);
+
 protected:
     void openDevice(int n) override;
     void closeDevice() override;
@@ -33,6 +38,7 @@ private:
     void applyLine(bool ok, const char *line);
 
     QSerialPort m_serial;
+    std::map<int, QString> m_devicePaths;
     // A vanished device is closed from the event loop, not inside the port's own signal.
     std::unique_ptr<zor::OneShotTimer> m_closeLost;
     bool m_lost = false;

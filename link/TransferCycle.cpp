@@ -50,6 +50,17 @@ void TransferCycle::windowClosed()
     ignoringErrors([this] { m_link.port().close(); });
 }
 
+void TransferCycle::cancel()
+{
+    if (!m_running) return;
+    for (const auto *timer :
+         {&veryfirsttimer, &firsttimer, &inittimer, &inittimer1, &inittimer2, &writetimer, &Timer1})
+        (*timer)->stop();
+    m_running = false;
+    if (onCloseWindow) onCloseWindow();
+    windowClosed();
+}
+
 void TransferCycle::veryfirsttimerTimer()
 {
     veryfirsttimer->stop();

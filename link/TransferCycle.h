@@ -34,7 +34,10 @@ public:
     void begin();
     // The window's close handler: closes the port; running timers go on.
     void windowClosed();
-    // True from begin() until the silence timeout ended the cycle.
+    // Stops a running cycle at once: its window closes and the port with it; nothing is
+    // announced as finished. Nothing when no cycle runs.
+    void cancel();
+    // True from begin() until the silence timeout ended the cycle or it was cancelled.
     bool running() const { return m_running; }
 
     // The status line: the memo is cleared and this line added ("reset...", "transfer data...").

@@ -18,9 +18,12 @@ VirtualMeter::~VirtualMeter() = default;
 
 void VirtualMeter::setDtr(bool level)
 {
-    if (level == m_dtr) return;
-    m_dtr = level;
-    lineEvents.push_back({m_scheduler.nowMs(), 'D', level});
+    m_dtrSeen = true;
+    if (level != m_dtr) {
+        m_dtr = level;
+        lineEvents.push_back({m_scheduler.nowMs(), 'D', level});
+    }
+    if (level == m_powered) return;
     if (!level) {
         m_powered = false;
         m_ready = false;
@@ -28,6 +31,11 @@ void VirtualMeter::setDtr(bool level)
     } else if (!noInterface) {
         powerUp();
     }
+}
+
+void VirtualMeter::powerWithoutDtr()
+{
+    if (!m_powered && !noInterface) powerUp();
 }
 
 void VirtualMeter::setRts(bool level)
@@ -48,11 +56,22 @@ void VirtualMeter::powerUp()
 void VirtualMeter::started()
 {
     m_ready = true;
-    if (m_pending) {
-        m_words = *m_pending;
-        m_pending.reset();
-    }
+    takePendingWords();
     resetFrame();
+}
+
+void VirtualMeter::silence()
+{
+    resetFrame();
+    // The host cannot switch a meter without DTR off and on: its pause stands for that.
+    if (!m_dtrSeen && m_powered) takePendingWords();
+}
+
+void VirtualMeter::takePendingWords()
+{
+    if (!m_pending) return;
+    m_words = *m_pending;
+    m_pending.reset();
 }
 
 void VirtualMeter::resetFrame()
@@ -65,9 +84,12 @@ void VirtualMeter::receive(quint8 byte)
 {
     written.push_back(byte);
     if (noInterface) return;
-    const qint64 now = m_scheduler.nowMs();
-    if (frameGapMs > 0 && m_lastByteAt >= 0 && now - m_lastByteAt >= frameGapMs) resetFrame();
-    m_lastByteAt = now;
+    if (frameGapMs > 0) {
+        if (!m_frameGap || m_frameGap->interval() != frameGapMs)
+            m_frameGap = m_scheduler.createTimer(frameGapMs, [this] { silence(); });
+        m_frameGap->stop();
+        m_frameGap->start();
+    }
 
     send(byte, 0);
     if (noMeter || !ready()) return;

@@ -28,17 +28,21 @@ struct LineEvent
 // The box echoes every byte. The meter, powered by DTR, answers every byte of its frame:
 // the command 166 with its acknowledgement, sent bytes 1 … 32 with its 16 stored words
 // (low byte, high byte), sent bytes 33 … 64 (a write frame's 16 words) with 0; the written
-// words become its stored words when it next starts.
+// words become its stored words when it next starts. Without a DTR line (a pseudo-terminal
+// without the line shim) the silence that restarts the frame stands for that restart.
 class VirtualMeter
 {
 public:
     explicit VirtualMeter(zor::Scheduler &scheduler);
     ~VirtualMeter();
 
-    // Host side of the line.
+    // Host side of the line. From the first setDtr() on, DTR is the meter's supply.
     void receive(quint8 byte);
     void setDtr(bool level);
     void setRts(bool level);
+    // Powers a meter whose line has no DTR; a later setDtr() takes over the supply.
+    void powerWithoutDtr();
+    bool dtrSeen() const { return m_dtrSeen; }
     // Bytes towards the host.
     std::function<void(quint8)> transmit;
 
@@ -60,7 +64,8 @@ public:
     int startUpMs = 500;   // from power-up until the meter answers [ms]
     int answerDelayMs = 0; // meter's time to answer, after the echo [ms]
     int byteTimeMs = 1;    // one byte at 9600 baud [ms]
-    // Without DTR (a pseudo-terminal) the frame restarts after this much silence [ms]; 0: never.
+    // The frame restarts after this much silence [ms]; 0: never. Without DTR the silence
+    // also counts as a power cycle: written words become the stored words then.
     int frameGapMs = 0;
 
     // Misbehaviour.
@@ -74,6 +79,8 @@ public:
 private:
     void powerUp();
     void started();
+    void silence();
+    void takePendingWords();
     void resetFrame();
     void send(quint8 byte, int earliestMs);
     void deliverAt(qint64 ms, quint8 byte);
@@ -85,10 +92,11 @@ private:
     std::optional<std::array<quint16, 16>> m_pending;
     bool m_powered = false;
     bool m_dtr = false;
+    bool m_dtrSeen = false;
     bool m_signal = false;
     bool m_ready = false;
     std::unique_ptr<zor::OneShotTimer> m_startUp;
-    qint64 m_lastByteAt = -1;
+    std::unique_ptr<zor::OneShotTimer> m_frameGap;
     qint64 m_lineFreeAt = 0; // the line towards the host is busy until then
     int m_framePos = 0;      // frame position of the next byte the meter takes
     int m_replyPos = 0;

@@ -4,12 +4,49 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <qdrawutil.h>
+
+#include <algorithm>
+
+namespace {
+
+// A gauge as the transfer window always had: a navy bar whose percentage stays readable,
+// white where it lies on the bar and in the text colour beside it.
+class Gauge : public QProgressBar
+{
+public:
+    using QProgressBar::QProgressBar;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        qDrawShadePanel(&p, rect(), palette(), true, 1);
+        const QRect inside = rect().adjusted(1, 1, -1, -1);
+        p.fillRect(inside, palette().color(QPalette::Base));
+        const int span = std::max(1, maximum() - minimum());
+        const int done = std::clamp(value() - minimum(), 0, span);
+        const QRect bar(inside.topLeft(), QSize(inside.width() * done / span, inside.height()));
+        p.fillRect(bar, QColor(Qt::darkBlue));
+        if (!isTextVisible()) return;
+        const QString label = text();
+        p.setClipRect(bar);
+        p.setPen(Qt::white);
+        p.drawText(inside, Qt::AlignCenter, label);
+        p.setClipRect(inside.adjusted(bar.width(), 0, 0, 0));
+        p.setPen(palette().color(QPalette::Text));
+        p.drawText(inside, Qt::AlignCenter, label);
+    }
+};
+
+} // namespace
 
 TZORCom::TZORCom(zor::link::TransferCycle &cycle, QWidget *parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), m_cycle(cycle)
@@ -25,11 +62,10 @@ TZORCom::TZORCom(zor::link::TransferCycle &cycle, QWidget *parent)
     courier.setStyleHint(QFont::Monospace);
     TransferMemo->setFont(courier);
 
-    Gauge1 = new QProgressBar(this);
+    Gauge1 = new Gauge(this);
     Gauge1->setObjectName(QStringLiteral("Gauge1"));
     Gauge1->setRange(0, 100);
     Gauge1->setValue(0);
-    Gauge1->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: navy; }"));
 
     Button11 = new QPushButton(QStringLiteral("cancel"), this);
     Button11->setObjectName(QStringLiteral("Button11"));

@@ -65,12 +65,14 @@ TaskSequence::TaskSequence(zor::Scheduler &scheduler, link::Link &link, link::Tr
                            TaskView &view, TaskHost &host)
     : m_link(link), m_cycle(cycle), m_view(view), m_host(host)
 {
-    m_waittimer = scheduler.createTimer(kWaitMs, [this] { guarded([this] { waittimerTimer(); }); });
-    m_resettimer =
-        scheduler.createTimer(kResetMs, [this] { guarded([this] { resettimerTimer(); }); });
-    m_offsettimer =
-        scheduler.createTimer(kOffsetMs, [this] { guarded([this] { offsettimerTimer(); }); });
-    m_cycle.onFinished = [this] { guarded([this] { transferFinished(); }); };
+    // Timer and cycle events run as steps of the task; what escapes goes to the error box.
+    const auto handler = [this](void (TaskSequence::*f)()) {
+        return [this, f] { guarded([this, f] { step([this, f] { (this->*f)(); }); }); };
+    };
+    m_waittimer = scheduler.createTimer(kWaitMs, handler(&TaskSequence::waittimerTimer));
+    m_resettimer = scheduler.createTimer(kResetMs, handler(&TaskSequence::resettimerTimer));
+    m_offsettimer = scheduler.createTimer(kOffsetMs, handler(&TaskSequence::offsettimerTimer));
+    m_cycle.onFinished = handler(&TaskSequence::transferFinished);
 }
 
 TaskSequence::~TaskSequence()
@@ -94,14 +96,35 @@ void TaskSequence::cancelPendingSteps()
     m_waittimer->stop();
     m_resettimer->stop();
     m_offsettimer->stop();
+    m_taskRunning = false;
     m_passRunning = false;
     m_readingOpen = false;
     m_readingTaken = false;
 }
 
+void TaskSequence::step(const std::function<void()> &body)
+{
+    try {
+        body();
+    } catch (...) {
+        endTask(false);
+        throw;
+    }
+}
+
+void TaskSequence::endTask(bool ok)
+{
+    if (!m_taskRunning) return;
+    m_taskRunning = false;
+    if (onTaskEnded) onTaskEnded(ok);
+}
+
 void TaskSequence::initform()
 {
     cancelPendingSteps();
+    // A cycle still running from before a close would switch the lines and close the port
+    // under the new task, and its window would keep the next pass from starting.
+    m_cycle.cancel();
     m_cycle.TransferStarted = false;
     m_view.setLabel1(QString());
     m_view.clearInfo();
@@ -134,6 +157,12 @@ void TaskSequence::initform()
 }
 
 void TaskSequence::weiterbuttonClick()
+{
+    m_taskRunning = true;
+    step([this] { startTask(); });
+}
+
+void TaskSequence::startTask()
 {
     m_view.clearInfo();
     addInfoWithPort(ReadingFrom);
@@ -213,6 +242,7 @@ void TaskSequence::evaluatePass()
 
     if (m_state.FirstPass) {
         link::UnpackReply(m_block, m_cycle.RecBuffer);
+        if (!m_state.TransferOK) endTask(false);
         return;
     }
 
@@ -232,6 +262,7 @@ void TaskSequence::evaluatePass()
             m_view.addInfo(T(RoundingErrors));
         }
         showFinishButtons();
+        endTask(m_state.TransferOK);
         break;
     case TaskKindValue::Write:
         if (m_state.TransferOK) {
@@ -239,9 +270,13 @@ void TaskSequence::evaluatePass()
             m_view.addInfo(T(WriteSucceeded));
         }
         showFinishButtons();
+        endTask(m_state.TransferOK);
         break;
     case TaskKindValue::CalibrateAndWrite:
-        if (m_state.TransferOK) calibrationStep();
+        if (m_state.TransferOK)
+            calibrationStep();
+        else
+            endTask(false);
         break;
     }
 }
@@ -271,6 +306,7 @@ void TaskSequence::calibrationStep()
         m_view.setVisible(Control::KalPan, false);
         m_view.setVisible(Control::Anzeige, false);
         showFinishButtons();
+        endTask(true);
     }
 }
 
@@ -286,6 +322,7 @@ void TaskSequence::openReading(int stepEntry)
     m_readingOpen = true;
     m_readingTaken = false;
     m_view.setFocus(Control::Anzeige);
+    if (onReadingWanted) onReadingWanted(stepEntry);
 }
 
 void TaskSequence::waittimerTimer()
@@ -358,7 +395,11 @@ void TaskSequence::AnzeigeKeyPress(QChar key)
 
 void TaskSequence::AnzeigeExit()
 {
-    if (!m_readingOpen) return;
+    if (m_readingOpen) step([this] { takeReading(); });
+}
+
+void TaskSequence::takeReading()
+{
     qint64 number = 0;
     try {
         number = config::roundHalfEven(config::parseDecimal(m_view.anzeigeText()));
@@ -389,7 +430,11 @@ void TaskSequence::AnzeigeExit()
 
 void TaskSequence::OKButtonClick()
 {
-    if (!m_readingTaken) return;
+    if (m_readingTaken) step([this] { confirmReading(); });
+}
+
+void TaskSequence::confirmReading()
+{
     m_readingOpen = false;
     m_readingTaken = false;
     m_view.setVisible(Control::OKButton, false);

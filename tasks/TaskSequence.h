@@ -5,6 +5,7 @@
 #include "platform/Scheduler.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace zor::link {
@@ -112,6 +113,14 @@ public:
     // Port failures are then not reported in the main window's memo.
     bool dialogActive() const { return m_dialogActive; }
 
+    // Once per started task (weiterbutton), when the dialog shows its end: true with the result
+    // of the last write pass or the completed calibration; false after a failed pass (red Info)
+    // or an error escaping one of the task's steps. A reset or close before that ends nothing.
+    std::function<void(bool ok)> onTaskEnded;
+    // The calibration waits for the display reading of a step (text entry 363 offset, 375 gain):
+    // typed into Anzeige, then AnzeigeExit and OKButtonClick.
+    std::function<void(int stepEntry)> onReadingWanted;
+
     // [ms]
     static constexpr int kWaitMs = 1000;
     static constexpr int kResetMs = 500;
@@ -120,6 +129,12 @@ public:
 private:
     void initform();
     void cancelPendingSteps();
+    // Runs a step of the task: an error escaping it ends the task, then goes on to the caller.
+    void step(const std::function<void()> &body);
+    void endTask(bool ok);
+    void startTask();
+    void takeReading();
+    void confirmReading();
     void startPass(int expectedCount);
     void transferFinished();
     void evaluatePass();
@@ -140,6 +155,7 @@ private:
     TaskState m_state;
     link::DeviceBlock m_block;
     bool m_dialogActive = false;
+    bool m_taskRunning = false;  // weiterbutton started the task and its end is not yet told
     bool m_passRunning = false;  // a pass was started and its end not yet evaluated
     bool m_readingOpen = false;  // Anzeige takes a reading
     bool m_readingTaken = false; // AnzeigeExit ran; OKButton may start the write pass

@@ -94,9 +94,10 @@ int main(int argc, char *argv[])
     }
     limit->stop();
     QObject::disconnect(&meter, nullptr, nullptr, nullptr);
-    qputenv("ZOR_COM1", device.toLocal8Bit());
 
-    zor::link::Link link(scheduler, std::make_unique<zor::link::QSerialPortBackend>(scheduler));
+    auto port = std::make_unique<zor::link::QSerialPortBackend>(scheduler);
+    port->setDevicePath(1, device);
+    zor::link::Link link(scheduler, std::move(port));
     link.reportLine = [](const QString &line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
     zor::link::TransferCycle cycle(scheduler, link);
     cycle.SendBuffer[0] = 166;

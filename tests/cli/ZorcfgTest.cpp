@@ -348,6 +348,15 @@ TEST_F(Zorcfg, ReadPrintsTheMeterAndSavesItWithTheFirstRunValues)
     EXPECT_EQ(env.meterWords, kMeterWords) << "the words go back unchanged";
 }
 
+TEST_F(Zorcfg, AFileReadThroughADevicePathNamesThePortCom1)
+{
+    const QString saved = path("meter.dig");
+    ASSERT_EQ(run({"read", "--device", "/tmp/zor-pty", "-o", saved}), cli::ExitDone)
+        << err.toStdString();
+    EXPECT_TRUE(out.contains("Lese Daten von /tmp/zor-pty\n")) << "messages name the device";
+    EXPECT_EQ(shell::readLines(bytesOf(saved)).value(2), "COM1");
+}
+
 TEST_F(Zorcfg, ReadIntoAFolderThatDoesNotExistFailsBeforeTheMeterIsTouched)
 {
     const QString saved = path("no/such/folder/meter.dig");

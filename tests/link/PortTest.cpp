@@ -1,5 +1,6 @@
 #include "LinkFixture.h"
 
+#include "link/QSerialPortBackend.h"
 #include "platform/Error.h"
 
 #include <set>
@@ -120,6 +121,21 @@ TEST(DevicePathForPort, EnvironmentOverridesTheUsbAdapterName)
     EXPECT_EQ(devicePathForPort(3), QStringLiteral("/dev/ttyUSB2"));
     qputenv("ZOR_COM2", saved2);
     qputenv("ZOR_COM3", saved3);
+}
+
+TEST(DevicePathForPort, AGivenPathOverridesOnlyItsOwnPortUntilCleared)
+{
+    const QByteArray saved = qgetenv("ZOR_COM2");
+    qputenv("ZOR_COM2", "/dev/pts/77");
+    zor::VirtualClock clock;
+    QSerialPortBackend port(clock);
+    port.setDevicePath(2, QStringLiteral("/dev/pts/5"));
+    EXPECT_EQ(port.deviceName(2), QStringLiteral("/dev/pts/5"));
+    EXPECT_EQ(port.deviceName(1), devicePathForPort(1));
+    EXPECT_EQ(qgetenv("ZOR_COM2"), QByteArray("/dev/pts/77")) << "the environment is left alone";
+    port.setDevicePath(2, QString());
+    EXPECT_EQ(port.deviceName(2), QStringLiteral("/dev/pts/77"));
+    qputenv("ZOR_COM2", saved);
 }
 
 // --- SetInterfaceLines ----------------------------------------------------------------------

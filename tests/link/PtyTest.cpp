@@ -1,5 +1,7 @@
 // Through a real pseudo-terminal with the QSerialPort backend, in real time: no timing is
 // asserted, only what arrives.
+#include "RealTime.h"
+
 #include "link/Link.h"
 #include "link/PtyMeterServer.h"
 #include "link/QSerialPortBackend.h"
@@ -8,8 +10,14 @@
 #include "platform/QtScheduler.h"
 #include "texts/Ulanguage.h"
 
-#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zor::link::test {
 namespace {
@@ -25,35 +33,34 @@ protected:
             words[j] = quint16(0x1101 * (j + 1) + 0x80);
         server->meter().setWords(words);
         server->powerOn();
-        m_savedCom1 = qgetenv("ZOR_COM1");
-        qputenv("ZOR_COM1", server->slavePath().toLocal8Bit());
         auto backend = std::make_unique<QSerialPortBackend>(scheduler);
+        backend->setDevicePath(1, server->slavePath());
         port = backend.get();
         link = std::make_unique<Link>(scheduler, std::move(backend));
         link->reportLine = [this](const QString &line) { lines << line; };
     }
-    ~PtyTest() override { qputenv("ZOR_COM1", m_savedCom1); }
-
-    // Runs the event loop until done() or the safety limit [ms].
     bool waitFor(const std::function<bool()> &done, int limitMs)
     {
-        QEventLoop loop;
-        bool timedOut = false;
-        auto limit = scheduler.createTimer(limitMs, [&] {
-            timedOut = true;
-            loop.quit();
-        });
-        std::unique_ptr<zor::OneShotTimer> poll;
-        poll = scheduler.createTimer(10, [&] {
-            if (done())
-                loop.quit();
-            else
-                poll->start();
-        });
-        limit->start();
-        poll->start();
-        loop.exec();
-        return !timedOut;
+        return runEventsUntil(scheduler, done, limitMs);
+    }
+
+    // One cycle from the task dialog's reset on: a read frame, or a write frame with words.
+    bool runCycle(TransferCycle &cycle, const std::optional<std::array<quint16, 16>> &written)
+    {
+        bool finished = false;
+        cycle.onFinished = [&] { finished = true; };
+        link->SetInterfaceLines(link->PortName, true, true, true);
+        cycle.SendBuffer.fill(0);
+        cycle.SendBuffer[0] = 166;
+        for (int j = 0; written && j < 16; ++j) {
+            cycle.SendBuffer[33 + 2 * j] = (*written)[j] & 0xFF;
+            cycle.SendBuffer[34 + 2 * j] = (*written)[j] >> 8;
+        }
+        cycle.ExpectedCount = written ? 130 : 66;
+        cycle.begin();
+        const bool ended = waitFor([&] { return finished; }, 30000);
+        cycle.onFinished = nullptr;
+        return ended;
     }
 
     zor::QtScheduler scheduler;
@@ -62,9 +69,6 @@ protected:
     QSerialPortBackend *port;
     std::unique_ptr<Link> link;
     QStringList lines;
-
-private:
-    QByteArray m_savedCom1;
 };
 
 TEST_F(PtyTest, ModemLinesMissingOnAPtyDoNotStopTheOpen)
@@ -79,13 +83,7 @@ TEST_F(PtyTest, ModemLinesMissingOnAPtyDoNotStopTheOpen)
 TEST_F(PtyTest, ReadPassThroughAPseudoTerminal)
 {
     TransferCycle cycle(scheduler, *link);
-    bool finished = false;
-    cycle.onFinished = [&] { finished = true; };
-    link->SetInterfaceLines(link->PortName, true, true, true);
-    cycle.SendBuffer[0] = 166;
-    cycle.ExpectedCount = 66;
-    cycle.begin();
-    ASSERT_TRUE(waitFor([&] { return finished; }, 30000));
+    ASSERT_TRUE(runCycle(cycle, {}));
 
     ASSERT_EQ(cycle.RecCount, 66);
     EXPECT_EQ(cycle.RecBuffer[0], 166);
@@ -96,6 +94,55 @@ TEST_F(PtyTest, ReadPassThroughAPseudoTerminal)
     }
     EXPECT_FALSE(port->isOpen());
     EXPECT_TRUE(lines.isEmpty());
+}
+
+// A pty has no DTR to restart the meter with: the pause before the next frame does it.
+TEST_F(PtyTest, TheNextReadFindsTheWordsOfAWritePass)
+{
+    std::array<quint16, 16> fresh{};
+    for (int j = 0; j < 16; ++j)
+        fresh[j] = quint16(0xF00F - 0x0101 * j);
+    TransferCycle cycle(scheduler, *link);
+    ASSERT_TRUE(runCycle(cycle, fresh));
+    ASSERT_EQ(cycle.RecCount, 130);
+    ASSERT_TRUE(runCycle(cycle, std::nullopt));
+    ASSERT_EQ(cycle.RecCount, 66);
+    for (int j = 0; j < 16; ++j)
+        EXPECT_EQ(cycle.RecBuffer[3 + 4 * j] | (cycle.RecBuffer[5 + 4 * j] << 8), fresh[j])
+            << "word " << j;
+}
+
+TEST_F(PtyTest, LineReportsForTheDeviceSwitchTheMeterAndGarbageIsIgnored)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("lines"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    server->followLineReports(fifo);
+    std::vector<LineEvent> seen;
+    server->onLineEvent = [&seen](const LineEvent &e) { seen.push_back(e); };
+
+    const QByteArray device = QFile::encodeName(server->slavePath());
+    const QByteArray reports = "garbage\n/dev/pts/99999 1 1\n" + device + " 2 1\n" + device +
+                               " 0 1\n" + QByteArray(300, 'x') + ' ' + device + " 0 0\n" + device +
+                               " 1 1\n" + device + " 1 0 extra\n" + device + " 1 0\n";
+    const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, reports.constData(), std::size_t(reports.size())), reports.size());
+    ::close(writer);
+
+    ASSERT_TRUE(waitFor([&] { return seen.size() >= 3; }, 5000));
+    QStringList names;
+    for (const LineEvent &e : seen)
+        names << QStringLiteral("%1%2").arg(QLatin1Char(e.line)).arg(int(e.level));
+    EXPECT_EQ(names, QStringList({"R1", "D1", "R0"}));
+    EXPECT_TRUE(server->meter().dtrSeen());
+    EXPECT_TRUE(server->meter().powered());
+
+    EXPECT_THROW(server->followLineReports(dir.filePath(QStringLiteral("none"))), zor::Error);
+    QFile plain(dir.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    EXPECT_THROW(server->followLineReports(plain.fileName()), zor::Error);
 }
 
 TEST_F(PtyTest, AVanishedDeviceClosesThePort)
@@ -109,8 +156,7 @@ TEST_F(PtyTest, AVanishedDeviceClosesThePort)
 
 TEST_F(PtyTest, AMissingDeviceCannotBeOpened)
 {
-    const QByteArray saved = qgetenv("ZOR_COM2");
-    qputenv("ZOR_COM2", "/nonexistent/zor-com2");
+    port->setDevicePath(2, QStringLiteral("/nonexistent/zor-com2"));
     link->PortNumber = 2;
     link->PortName = QStringLiteral("COM2");
     link->SetInterfaceLines(link->PortName, true, true, false);
@@ -118,7 +164,6 @@ TEST_F(PtyTest, AMissingDeviceCannotBeOpened)
     EXPECT_FALSE(port->isOpen());
     EXPECT_THROW(link->probePort(2), zor::Error);
     EXPECT_NO_THROW(link->probePort(1));
-    qputenv("ZOR_COM2", saved);
 }
 
 } // namespace

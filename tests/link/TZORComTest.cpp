@@ -8,11 +8,14 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QWindow>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace zor::link::test {
 namespace {
@@ -88,6 +91,49 @@ TEST_F(TZORComTest, ShownOverAModalDialogItBelongsToThatDialog)
     window->show();
     EXPECT_EQ(window->windowHandle()->transientParent(), dialog.windowHandle());
 
+    window->close();
+}
+
+// Pixels of the gauge's percentage that stand out from what lies under them, counted on the
+// bar and beside it. The row just inside the frame, never reached by the text, gives the
+// background of each column.
+struct TextPixels
+{
+    int onBar = 0;
+    int besideBar = 0;
+};
+
+TextPixels percentagePixels(const QImage &image)
+{
+    const QColor navy(0, 0, 128);
+    TextPixels count;
+    for (int x = 1; x < image.width() - 1; ++x) {
+        const QColor background = image.pixelColor(x, 1);
+        const bool onBar = background == navy;
+        for (int y = 2; y < image.height() - 2; ++y) {
+            if (std::abs(qGray(image.pixel(x, y)) - qGray(background.rgb())) < 100) continue;
+            ++(onBar ? count.onBar : count.besideBar);
+        }
+    }
+    return count;
+}
+
+TEST_F(TZORComTest, ThePercentageIsReadableOnTheBarAndBesideIt)
+{
+    const struct
+    {
+        int percent;
+        bool textOnBar, textBeside;
+    } rows[] = {{0, false, true}, {50, true, true}, {100, true, false}};
+    window->show();
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.percent);
+        window->Gauge1->setValue(row.percent);
+        const QImage image = window->Gauge1->grab().toImage();
+        const TextPixels text = percentagePixels(image);
+        EXPECT_EQ(text.onBar > 0, row.textOnBar);
+        EXPECT_EQ(text.besideBar > 0, row.textBeside);
+    }
     window->close();
 }
 

@@ -293,6 +293,31 @@ TEST_F(CycleTest, ClosingTheWindowClosesThePortAndTheCycleRunsOn)
     EXPECT_EQ(cycle.RecCount, 0);
 }
 
+TEST_F(CycleTest, CancellingStopsEveryStepWithoutAnEnd)
+{
+    for (int atMs : {200, 1200, 2800}) { // reset phase, power-up wait, exchange
+        SCOPED_TRACE(atMs);
+        meter->setWords(sampleWords());
+        prepare();
+        cycle.ExpectedCount = 66;
+        cycle.SendBuffer[0] = 166;
+        finished = 0;
+        windowClosedAt = -1;
+        cycle.begin();
+        clock.advance(atMs);
+        const std::size_t written = meter->written.size();
+        cycle.cancel();
+        EXPECT_FALSE(cycle.running());
+        EXPECT_EQ(windowClosedAt, clock.nowMs());
+        EXPECT_FALSE(port->isOpen());
+        port->ops.clear();
+        EXPECT_TRUE(clock.runUntilIdle(10000));
+        EXPECT_EQ(finished, 0);
+        EXPECT_TRUE(port->ops.isEmpty()) << port->ops.join(", ").toStdString();
+        EXPECT_EQ(meter->written.size(), written);
+    }
+}
+
 struct VanishCase
 {
     const char *name;

@@ -463,6 +463,43 @@ TEST_F(DialogTest, CycleEndingAfterTheDialogClosedIsNotEvaluated)
     EXPECT_FALSE(zorCom.isVisible());
 }
 
+TEST_F(DialogTest, ReopenedDuringATransferTheNextPassStartsAfresh)
+{
+    const struct
+    {
+        const char *name;
+        int clickAfterMs; // o.k. this long after the reopening
+    } rows[] = {{"o.k. at once", 0},
+                {"o.k. when the old cycle would have closed the port", 1500},
+                {"o.k. when the old cycle would have ended", 6000}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        open(Task::Write);
+        form.weiterbutton->click();
+        clock.advance(2800); // in the middle of the exchange
+        form.close();
+        open(Task::Write);
+        EXPECT_FALSE(cycle.running());
+        EXPECT_FALSE(zorCom.isVisible()) << "the old transfer window went with the reset";
+
+        clock.advance(row.clickAfterMs);
+        EXPECT_TRUE(port.isOpen()) << "no step of the old cycle acts under the new task";
+        EXPECT_TRUE(port.dtr());
+        EXPECT_TRUE(port.rts());
+        form.weiterbutton->click();
+        EXPECT_TRUE(zorCom.isVisible());
+        EXPECT_EQ(zorCom.TransferMemo->toPlainText(), QStringLiteral("reset..."));
+        finishPass();
+        EXPECT_EQ(info(), (QStringList{com1(321), kInterfaceOk, T(339), T(342)}));
+        clock.advance(1500);
+        finishPass();
+        EXPECT_EQ(info(), QStringList{T(360)});
+        EXPECT_EQ(focused(), form.Fertigbutton);
+        form.close();
+        clock.advance(3000);
+    }
+}
+
 // ---- no pass the user did not start ----
 
 TEST_F(DialogTest, PendingStepsEndWithTheResetAndTheClose)
