@@ -5,7 +5,7 @@ set -euo pipefail
 out=$(realpath -m "$1"); lang=${2:-0}; scale=${3:-1}
 top=$(cd "$(dirname "$0")/.." && pwd)
 dir=$(mktemp -d)
-printf '4824-1\r\nV6.0\r\nCOM1\r\n2\r\n1\r\n    4\r\n    0\r\n   20\r\n 1000\r\n   12\r\ndevice on\r\nsignal on\r\n  800\r\n  700\r\ngwnorm\r\n+ / -\r\n%s\r\n\r\n\r\n\r\n' "$lang" > "$dir/initdig.txt"
+[ -n "${NOINIT:-}" ] || printf '4824-1\r\nV6.0\r\nCOM1\r\n2\r\n1\r\n    4\r\n    0\r\n   20\r\n 1000\r\n   12\r\ndevice on\r\nsignal on\r\n  800\r\n  700\r\ngwnorm\r\n+ / -\r\n%s\r\n\r\n\r\n\r\n' "$lang" > "$dir/initdig.txt"
 cd "$dir"
 export ZOR_COM1=/nonexistent/com1 ZOR_COM2=/nonexistent/com2 ZOR_COM3=/nonexistent/com3 ZOR_COM4=/nonexistent/com4
 export QT_SCALE_FACTOR=$scale XDG_RUNTIME_DIR=$dir

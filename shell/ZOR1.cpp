@@ -427,8 +427,11 @@ void TForm1::buildControls()
 
     HelpPanel = makeCaptionPanel(central, "HelpPanel", QString(), true);
     HelpPanel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    HelpPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    HelpPanel->setMinimumHeight(HelpPanel->fontMetrics().height() + 4);
+    // The longest help texts outgrow a narrow window: they wrap onto a second line, which is
+    // always reserved so that the window does not jump.
+    HelpPanel->setWordWrap(true);
+    HelpPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    HelpPanel->setFixedHeight(HelpPanel->fontMetrics().lineSpacing() * 2 + 6);
     outer->addWidget(HelpPanel);
 
     // Picture stores: invisible, their pictures are copied into Grenzwertart and kontaktbild.
@@ -1055,6 +1058,7 @@ void TForm1::Speichern1Click()
     sh::writeSettingsFile(sh::kInitFileName, m_dateimem);
     m_openFileName = *path;
     FileInfo->setText(*path);
+    FileInfo->setToolTip(*path);
     appendMem(T(192));
 }
 
@@ -1080,6 +1084,7 @@ void TForm1::Laden1Click()
         cfg::RecomputeScaling(r, fx);
     });
     FileInfo->setText(ConfigFileName);
+    FileInfo->setToolTip(ConfigFileName);
     appendMem(T(195));
     Panel1->setFocus(Qt::OtherFocusReason);
 }
