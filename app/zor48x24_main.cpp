@@ -4,7 +4,7 @@
 #include "platform/QtDesktop.h"
 #include "platform/QtScheduler.h"
 #include "shell/ProgramStart.h"
-#include "shell/ZOR1.h"
+#include "shell/MainWindow.h"
 
 #include <QApplication>
 

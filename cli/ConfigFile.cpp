@@ -3,7 +3,7 @@
 #include "config/Numbers.h"
 #include "config/Scaling.h"
 #include "platform/Error.h"
-#include "shell/SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,16 +69,16 @@ const QList<MeterField> &meterFields()
 
 SettingsFile loadSettings(const QString &path)
 {
-    const QStringList lines = shell::readSettingsFile(path);
+    const QStringList lines = settings::readSettingsFile(path);
     SettingsFile file;
     MemoLines memo;
     int checkedPortItem = 1;
-    shell::SettingsTarget target{file.record,   file.PortName, file.PortNumber, file.PowerOn,
+    settings::SettingsTarget target{file.record,   file.PortName, file.PortNumber, file.PowerOn,
                                  file.SignalOn, file.Language, checkedPortItem};
     try {
-        shell::ApplySettingsLines(target, lines, memo);
+        settings::ApplySettingsLines(target, lines, memo);
         config::ApplyInputRange(file.record);
-        file.record.skalin2 = config::padField(shell::lineAt(lines, kSkalin2Line));
+        file.record.skalin2 = config::padField(settings::lineAt(lines, kSkalin2Line));
         // The recompute of the decimal-point button saw the same fields: keep one report.
         memo.lines.clear();
         config::RecomputeScaling(file.record, memo);
@@ -108,9 +108,9 @@ void saveMeterSettings(const QString &path, const config::Record &record, int po
     bool powerOn = true;
     bool signalOn = true;
     int checkedPortItem = portNumber;
-    const shell::SettingsTarget target{r,        portName, portNumber,     powerOn,
+    const settings::SettingsTarget target{r,        portName, portNumber,     powerOn,
                                        signalOn, language, checkedPortItem};
-    shell::writeSettingsFile(path, shell::BuildSettingsLines(target));
+    settings::writeSettingsFile(path, settings::BuildSettingsLines(target));
 }
 
 void checkWritable(const QString &path)

@@ -6,7 +6,7 @@
 #include "link/TransferCycle.h"
 #include "platform/Desktop.h"
 #include "platform/Error.h"
-#include "texts/Ulanguage.h"
+#include "texts/TextTable.h"
 
 #include <QRegularExpression>
 #include <exception>

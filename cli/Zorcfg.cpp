@@ -8,7 +8,7 @@
 #include "config/Numbers.h"
 #include "config/Scaling.h"
 #include "platform/Error.h"
-#include "texts/Ulanguage.h"
+#include "texts/TextTable.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

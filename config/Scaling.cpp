@@ -2,7 +2,7 @@
 
 #include "config/Numbers.h"
 #include "platform/Error.h"
-#include "texts/Ulanguage.h"
+#include "texts/TextTable.h"
 
 #include <algorithm>
 #include <cmath>

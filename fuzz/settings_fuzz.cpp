@@ -1,11 +1,11 @@
 // Arbitrary bytes as a settings file: split, applied to a record, saved and loaded again.
 // Besides the sanitizers' findings it aborts when a load/save round trip changes anything.
-#include "shell/SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 #include "config/Record.h"
 #include "platform/Error.h"
 #include "tests/settings/SettingsState.h"
-#include "texts/Ulanguage.h"
+#include "texts/TextTable.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QStringList lines = zor::shell::readLines(bytes);
-    if (zor::shell::readLines(zor::shell::writeLines(lines)) != lines)
+    const QStringList lines = zor::settings::readLines(bytes);
+    if (zor::settings::readLines(zor::settings::writeLines(lines)) != lines)
         fail("lines changed by a write and a read");
 
     State first;
@@ -57,11 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0; // a described failure: a line that is no number
     }
     const QStringList saved = first.lines();
-    if (saved.size() != zor::shell::kSettingsLineCount) fail("a save is not 20 lines");
+    if (saved.size() != zor::settings::kSettingsLineCount) fail("a save is not 20 lines");
 
     State second;
     try {
-        second.apply(zor::shell::readLines(zor::shell::writeLines(saved)));
+        second.apply(zor::settings::readLines(zor::settings::writeLines(saved)));
     } catch (const zor::Error &e) {
         fail(qPrintable(QStringLiteral("a saved state does not load: ") + e.message()));
     }

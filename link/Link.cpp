@@ -1,6 +1,6 @@
 #include "link/Link.h"
 
-#include "texts/Ulanguage.h"
+#include "texts/TextTable.h"
 
 #include <exception>
 

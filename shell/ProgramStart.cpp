@@ -2,13 +2,12 @@
 
 #include "link/Link.h"
 #include "link/TransferCycle.h"
-#include "link/ZORCOMU1.h"
-#include "shell/ComSelectUnit.h"
-#include "shell/ZOR1.h"
-#include "tasks/ZORUnit1.h"
-#include "texts/ZOR1info.h"
-#include "texts/ZORhelp.h"
-#include "texts/ZORhilfe.h"
+#include "link/TransferWindow.h"
+#include "shell/PortDialog.h"
+#include "shell/MainWindow.h"
+#include "tasks/TaskDialog.h"
+#include "texts/AboutBox.h"
+#include "texts/HelpBoxes.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -5,7 +5,7 @@
 #include "link/TransferCycle.h"
 #include "platform/Error.h"
 #include "platform/Guard.h"
-#include "texts/Ulanguage.h"
+#include "texts/TextTable.h"
 
 #include <cmath>
 #include <span>

@@ -4,8 +4,8 @@
 
 #include "cli/Zorcfg.h"
 #include "config/Numbers.h"
-#include "shell/SettingsFile.h"
-#include "texts/Ulanguage.h"
+#include "settings/SettingsFile.h"
+#include "texts/TextTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,7 +43,7 @@ QByteArray bytesOf(const QString &file)
 
 // The lines of a settings file after the first-run dialog.
 const QStringList kDefaultLines =
-    shell::readLines(bytesOf(QStringLiteral(ZOR_FIXTURES "/settings-default.dig")));
+    settings::readLines(bytesOf(QStringLiteral(ZOR_FIXTURES "/settings-default.dig")));
 
 QByteArray crlf(const QStringList &lines)
 {
@@ -354,7 +354,7 @@ TEST_F(Zorcfg, AFileReadThroughADevicePathNamesThePortCom1)
     ASSERT_EQ(run({"read", "--device", "/tmp/zor-pty", "-o", saved}), cli::ExitDone)
         << err.toStdString();
     EXPECT_TRUE(out.contains("Lese Daten von /tmp/zor-pty\n")) << "messages name the device";
-    EXPECT_EQ(shell::readLines(bytesOf(saved)).value(2), "COM1");
+    EXPECT_EQ(settings::readLines(bytesOf(saved)).value(2), "COM1");
 }
 
 TEST_F(Zorcfg, ReadIntoAFolderThatDoesNotExistFailsBeforeTheMeterIsTouched)

@@ -5,7 +5,7 @@
 #include "tests/support/RecordingEffects.h"
 #include "tests/support/TestSupport.h"
 #include "config/Scaling.h"
-#include "texts/Ulanguage.h"
+#include "texts/TextTable.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "config/Scaling.h"
 #include "platform/Error.h"
 #include "tests/support/RecordingEffects.h"
-#include "texts/Ulanguage.h"
+#include "texts/TextTable.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "link/TransferCycle.h"
 #include "link/VirtualMeter.h"
 #include "platform/VirtualClock.h"
-#include "texts/Ulanguage.h"
+#include "texts/TextTable.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "link/QSerialPortBackend.h"
 #include "link/TransferCycle.h"
 #include "platform/QtScheduler.h"
-#include "texts/Ulanguage.h"
+#include "texts/TextTable.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,6 +1,6 @@
 // Settings lines and files: golden files byte for byte, the line-by-line restore with its odd
 // lines, line endings, foreign files and the atomic write.
-#include "shell/SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 #include "tests/settings/SettingsState.h"
 #include "tests/support/RecordingEffects.h"
@@ -20,7 +20,7 @@
 #include <sys/stat.h>
 
 using namespace zor;
-using namespace zor::shell;
+using namespace zor::settings;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 // What the main window holds of the settings: the tests and the fuzzer load into it and save it.
 struct SettingsState
@@ -13,14 +13,14 @@ struct SettingsState
     int Language = 0;
     int checkedPortItem = 1;
 
-    zor::shell::SettingsTarget target()
+    zor::settings::SettingsTarget target()
     {
         return {record, PortName, PortNumber, PowerOn, SignalOn, Language, checkedPortItem};
     }
     void apply(const QStringList &lines, zor::config::Effects &fx)
     {
-        zor::shell::SettingsTarget t = target();
-        zor::shell::ApplySettingsLines(t, lines, fx);
+        zor::settings::SettingsTarget t = target();
+        zor::settings::ApplySettingsLines(t, lines, fx);
     }
-    QStringList lines() { return zor::shell::BuildSettingsLines(target()); }
+    QStringList lines() { return zor::settings::BuildSettingsLines(target()); }
 };

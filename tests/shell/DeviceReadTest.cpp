@@ -1,7 +1,7 @@
 // A read task through the real task dialog ends in the main window's fields.
 #include "MainWindowFixture.h"
 
-#include "tasks/ZORUnit1.h"
+#include "tasks/TaskDialog.h"
 
 #include <QPushButton>
 #include <QRadioButton>

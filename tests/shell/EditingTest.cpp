@@ -3,9 +3,8 @@
 #include "MainWindowFixture.h"
 
 #include "texts/Maker.h"
-#include "texts/ZOR1info.h"
-#include "texts/ZORhelp.h"
-#include "texts/ZORhilfe.h"
+#include "texts/AboutBox.h"
+#include "texts/HelpBoxes.h"
 
 #include <QToolButton>
 

@@ -6,9 +6,9 @@
 #include "platform/VirtualClock.h"
 #include "shell/MaskEdit.h"
 #include "shell/ProgramStart.h"
-#include "shell/ZOR1.h"
+#include "shell/MainWindow.h"
 #include "tests/support/TestSupport.h"
-#include "texts/Ulanguage.h"
+#include "texts/TextTable.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -2,7 +2,7 @@
 // the switches and the closing.
 #include "MainWindowFixture.h"
 
-#include "shell/ComSelectUnit.h"
+#include "shell/PortDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -9,12 +9,12 @@
 #include "link/Link.h"
 #include "link/TransferCycle.h"
 #include "link/VirtualMeter.h"
-#include "link/ZORCOMU1.h"
+#include "link/TransferWindow.h"
 #include "platform/VirtualClock.h"
 #include "shell/MaskEdit.h"
-#include "tasks/ZORUnit1.h"
+#include "tasks/TaskDialog.h"
 #include "tests/support/TestSupport.h"
-#include "texts/Ulanguage.h"
+#include "texts/TextTable.h"
 
 #include <QApplication>
 #include <QLabel>

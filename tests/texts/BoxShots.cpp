@@ -1,7 +1,6 @@
 // Saves a picture of each help and About box: zor_texts_shots <folder> <suffix>.
-#include "texts/ZOR1info.h"
-#include "texts/ZORhelp.h"
-#include "texts/ZORhilfe.h"
+#include "texts/AboutBox.h"
+#include "texts/HelpBoxes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,7 +19,7 @@ int main(int argc, char **argv)
     TZORHelpEng english;
     TZOR1about about;
     const std::pair<QDialog *, const char *> boxes[] = {
-        {&german, "ZORhilfe"}, {&english, "ZORhelp"}, {&about, "ZOR1info"}};
+        {&german, "help-de"}, {&english, "help-en"}, {&about, "about"}};
     int failures = 0;
     for (const auto &[box, name] : boxes) {
         box->show();

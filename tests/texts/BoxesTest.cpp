@@ -1,9 +1,8 @@
 #include "tests/support/TestSupport.h"
 #include "texts/Maker.h"
-#include "texts/Ulanguage.h"
-#include "texts/ZOR1info.h"
-#include "texts/ZORhelp.h"
-#include "texts/ZORhilfe.h"
+#include "texts/TextTable.h"
+#include "texts/AboutBox.h"
+#include "texts/HelpBoxes.h"
 
 #include <QApplication>
 #include <QLabel>

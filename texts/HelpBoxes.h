@@ -38,3 +38,21 @@ private:
     QPushButton *Ende;
     QWidget *m_firstFocus;
 };
+
+// The English help box: a fixed dialog whose button has the focus, so Enter closes it.
+class TZORHelpEng : public HelpBox
+{
+    Q_OBJECT
+
+public:
+    explicit TZORHelpEng(QWidget *parent = nullptr);
+};
+
+// The German help box: a normal resizable window.
+class TZORHelpDeu : public HelpBox
+{
+    Q_OBJECT
+
+public:
+    explicit TZORHelpDeu(QWidget *parent = nullptr);
+};

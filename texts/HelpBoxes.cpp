@@ -1,6 +1,7 @@
-#include "texts/HelpBox.h"
+#include "texts/HelpBoxes.h"
 
 #include "texts/BoxLook.h"
+#include "texts/Maker.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -102,4 +103,34 @@ void HelpBox::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+TZORHelpEng::TZORHelpEng(QWidget *parent)
+    : HelpBox({QStringLiteral("ZOR digital display  -help-"),
+               {QStringLiteral("see the context help at the window bottom, when moving the mouse "),
+                QStringLiteral("across the screen."), QString(),
+                QStringLiteral("technical support via email:"), zor::kMakerSupportEmail},
+               QStringLiteral("back"),
+               QSize(458, 191),
+               /*resizable=*/false,
+               /*buttonFirst=*/true},
+              parent)
+{
+}
+
+// The design's outer size is 463 x 221 [px]; its sizable frame took 8 x 27 of that.
+constexpr QSize kGermanClientSize(455, 194);
+
+TZORHelpDeu::TZORHelpDeu(QWidget *parent)
+    : HelpBox({QStringLiteral("ZOR digitales Messgerät 48x24 - Hilfe"),
+               {QStringLiteral("Bitte beachten sie die Kontexthilfe im unteren gelben Feld, wenn"),
+                QStringLiteral("Sie mit der Maus über die Eingabefelder fahren."), QString(),
+                QStringLiteral("technische Unterstützung erhalten Sie unter der email"),
+                zor::kMakerSupportEmail},
+               QStringLiteral("Zurück"),
+               kGermanClientSize,
+               /*resizable=*/true,
+               /*buttonFirst=*/false},
+              parent)
+{
 }

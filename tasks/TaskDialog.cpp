@@ -1,7 +1,7 @@
-#include "tasks/ZORUnit1.h"
+#include "tasks/TaskDialog.h"
 
 #include "link/Link.h"
-#include "link/ZORCOMU1.h"
+#include "link/TransferWindow.h"
 #include "platform/Guard.h"
 #include "shell/MaskEdit.h"
 

@@ -1,4 +1,4 @@
-#include "texts/Ulanguage.h"
+#include "texts/TextTable.h"
 
 namespace zor {
 

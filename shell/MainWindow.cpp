@@ -1,4 +1,4 @@
-#include "shell/ZOR1.h"
+#include "shell/MainWindow.h"
 
 #include "config/Contact.h"
 #include "config/FieldRules.h"
@@ -9,15 +9,14 @@
 #include "platform/Desktop.h"
 #include "platform/Guard.h"
 #include "platform/Scheduler.h"
-#include "shell/ComSelectUnit.h"
+#include "shell/PortDialog.h"
 #include "shell/MaskEdit.h"
 #include "shell/Pictures.h"
-#include "shell/SettingsFile.h"
+#include "settings/SettingsFile.h"
 #include "texts/Maker.h"
-#include "texts/Ulanguage.h"
-#include "texts/ZOR1info.h"
-#include "texts/ZORhelp.h"
-#include "texts/ZORhilfe.h"
+#include "texts/TextTable.h"
+#include "texts/AboutBox.h"
+#include "texts/HelpBoxes.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -724,14 +723,14 @@ void TForm1::FormCreate()
 {
     zor::FillTextTable();
     m_link.PortNumber = 1;
-    if (QFileInfo::exists(zor::shell::kInitFileName)) {
-        m_dateimem = zor::shell::readSettingsFile(zor::shell::kInitFileName);
+    if (QFileInfo::exists(zor::settings::kInitFileName)) {
+        m_dateimem = zor::settings::readSettingsFile(zor::settings::kInitFileName);
         dateimem->setPlainText(m_dateimem.join(QLatin1Char('\n')));
         applySettingsFromLines(m_dateimem);
         onRecord([](Record &r, Effects &) { cfg::ApplyInputRange(r); });
         showPortName();
         onRecord([this](Record &r, Effects &fx) {
-            r.skalin2 = cfg::padField(zor::shell::lineAt(m_dateimem, 7));
+            r.skalin2 = cfg::padField(zor::settings::lineAt(m_dateimem, 7));
             cfg::RecomputeScaling(r, fx);
         });
     } else {
@@ -750,9 +749,9 @@ void TForm1::applySettingsFromLines(const QStringList &lines)
             checked = i + 1;
     try {
         onRecord([&](Record &r, Effects &fx) {
-            zor::shell::SettingsTarget t{r, m_link.PortName, m_link.PortNumber, m_link.PowerOn,
+            zor::settings::SettingsTarget t{r, m_link.PortName, m_link.PortNumber, m_link.PowerOn,
                                          m_link.SignalOn, zor::Language, checked};
-            zor::shell::ApplySettingsLines(t, lines, fx);
+            zor::settings::ApplySettingsLines(t, lines, fx);
         });
     } catch (...) {
         COM[checked - 1]->setChecked(true);
@@ -792,9 +791,9 @@ void TForm1::closingSteps()
 {
     onRecord([this](Record &r, Effects &) {
         int checked = 1;
-        zor::shell::SettingsTarget t{r, m_link.PortName, m_link.PortNumber, m_link.PowerOn,
+        zor::settings::SettingsTarget t{r, m_link.PortName, m_link.PortNumber, m_link.PowerOn,
                                      m_link.SignalOn, zor::Language, checked};
-        m_dateimem = zor::shell::BuildSettingsLines(t);
+        m_dateimem = zor::settings::BuildSettingsLines(t);
     });
     dateimem->setPlainText(m_dateimem.join(QLatin1Char('\n')));
     writeInitFile(1);
@@ -804,7 +803,7 @@ void TForm1::closingSteps()
 void TForm1::writeInitFile(int beepsOnFailure)
 {
     try {
-        zor::shell::writeSettingsFile(zor::shell::kInitFileName, m_dateimem);
+        zor::settings::writeSettingsFile(zor::settings::kInitFileName, m_dateimem);
     } catch (const zor::Error &) {
         for (int i = 0; i < beepsOnFailure; ++i)
             zor::desktop().beep();
@@ -1035,7 +1034,7 @@ void TForm1::setSwitchChecked(QCheckBox *box, bool checked)
 
 void TForm1::Speichern1Click()
 {
-    namespace sh = zor::shell;
+    namespace sh = zor::settings;
     const auto path = zor::desktop().saveFileName(sh::kSaveFilters, sh::kSettingsSuffix,
                                                   m_saveFileName.isEmpty() ? sh::kInitialDialogName
                                                                            : m_saveFileName);
@@ -1064,7 +1063,7 @@ void TForm1::Speichern1Click()
 
 void TForm1::Laden1Click()
 {
-    namespace sh = zor::shell;
+    namespace sh = zor::settings;
     const auto path = zor::desktop().openFileName(sh::kOpenFilters, sh::kSettingsSuffix,
                                                   m_openFileName.isEmpty() ? sh::kInitialDialogName
                                                                            : m_openFileName);

@@ -1,8 +1,8 @@
-#include "shell/ComSelectUnit.h"
+#include "shell/PortDialog.h"
 
 #include "platform/Desktop.h"
 #include "platform/Guard.h"
-#include "shell/ZOR1.h"
+#include "shell/MainWindow.h"
 
 #include <QButtonGroup>
 #include <QFrame>

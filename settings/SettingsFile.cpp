@@ -1,4 +1,4 @@
-#include "shell/SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 #include "config/Numbers.h"
 #include "config/Scaling.h"
@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-namespace zor::shell {
+namespace zor::settings {
 
 namespace {
 
@@ -167,4 +167,4 @@ void writeSettingsFile(const QString &path, const QStringList &lines)
         throw Error(QStringLiteral("Datei %1 kann nicht erstellt werden").arg(path));
 }
 
-} // namespace zor::shell
+} // namespace zor::settings

@@ -1,4 +1,4 @@
-#include "texts/ZOR1info.h"
+#include "texts/AboutBox.h"
 
 #include "texts/BoxLook.h"
 #include "texts/Maker.h"

@@ -1,4 +1,4 @@
-#include "link/ZORCOMU1.h"
+#include "link/TransferWindow.h"
 
 #include "link/TransferCycle.h"
 

@@ -1,10 +1,10 @@
 #include "link/VirtualMeter.h"
-#include "link/ZORCOMU1.h"
+#include "link/TransferWindow.h"
 
 #include "link/Link.h"
 #include "link/TransferCycle.h"
 #include "platform/VirtualClock.h"
-#include "texts/Ulanguage.h"
+#include "texts/TextTable.h"
 
 #include <QApplication>
 #include <QDialog>

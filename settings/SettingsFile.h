@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace zor::shell {
+namespace zor::settings {
 
 // The settings file of the working directory, read at start-up and written at every close.
 inline const QString kInitFileName = QStringLiteral("initdig.txt");
@@ -67,4 +67,4 @@ QStringList readSettingsFile(const QString &path);
 // werden".
 void writeSettingsFile(const QString &path, const QStringList &lines);
 
-} // namespace zor::shell
+} // namespace zor::settings

@@ -1,0 +1,100 @@
+// Saves a picture of every window of the program, offscreen:
+//   zor-window-shots <folder> [language 0|1]
+// The windows are built as the program builds them, in a scratch working directory with a saved
+// state, on ports that do not exist. Run with QT_SCALE_FACTOR=2 for 200 %.
+#include "link/Link.h"
+#include "link/QSerialPortBackend.h"
+#include "link/TransferWindow.h"
+#include "platform/QtScheduler.h"
+#include "shell/PortDialog.h"
+#include "shell/ProgramStart.h"
+#include "shell/MainWindow.h"
+#include "tasks/TaskDialog.h"
+#include "texts/TextTable.h"
+#include "texts/AboutBox.h"
+#include "texts/HelpBoxes.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+QByteArray initFile(int language)
+{
+    const char *lines[] = {"4824-1", "V6.0",  "COM1",      "2",         "1",
+                           "    4",  "    0", "   20",     " 1000",     "   12",
+                           "device on", "signal on", "  800", "  700", "gwnorm",
+                           "+ / -",  nullptr, "",          "",          ""};
+    QByteArray out;
+    for (int i = 0; i < 20; ++i)
+        out += (lines[i] ? QByteArray(lines[i]) : QByteArray::number(language)) + "\r\n";
+    return out;
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    for (int n = 1; n <= 4; ++n)
+        qputenv((QByteArray("ZOR_COM") + QByteArray::number(n)).constData(),
+                QByteArray("/nonexistent/zor-com") + QByteArray::number(n));
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: zor-window-shots <folder> [language 0|1]\n");
+        return 2;
+    }
+    const QDir folder(QDir(args[1]).absolutePath());
+    folder.mkpath(QStringLiteral("."));
+    const int language = args.size() > 2 ? args[2].toInt() : 0;
+
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    QFile f(QStringLiteral("initdig.txt"));
+    f.open(QIODevice::WriteOnly);
+    f.write(initFile(language));
+    f.close();
+
+    zor::QtScheduler scheduler;
+    zor::link::Link link(scheduler, std::make_unique<zor::link::QSerialPortBackend>(scheduler));
+    ProgramWindows w(scheduler, link);
+    w.form1->show();
+    w.form1->activateWindow();
+    settle();
+
+    int failures = 0;
+    auto shoot = [&](QWidget *win, const QString &name) {
+        win->show();
+        settle();
+        const QString path = folder.filePath(name + QStringLiteral(".png"));
+        if (win->grab().save(path))
+            std::printf("%s %dx%d\n", qPrintable(path), win->width(), win->height());
+        else
+            ++failures;
+    };
+    shoot(w.form1.get(), QStringLiteral("main"));
+    shoot(w.zorCom.get(), QStringLiteral("transfer"));
+    w.zorCom->hide();
+    shoot(w.comPreSelect.get(), QStringLiteral("portdialog"));
+    w.comPreSelect->hide();
+    shoot(w.programForm.get(), QStringLiteral("task"));
+    w.programForm->hide();
+    shoot(w.helpDeu.get(), QStringLiteral("help-de"));
+    w.helpDeu->hide();
+    shoot(w.helpEng.get(), QStringLiteral("help-en"));
+    w.helpEng->hide();
+    shoot(w.about.get(), QStringLiteral("about"));
+    w.about->hide();
+    link.port().close();
+    return failures == 0 ? 0 : 1;
+}
