@@ -1,7 +1,6 @@
 #pragma once
 
 #include "config/Record.h"
-#include "platform/Desktop.h"
 
 #include <QByteArray>
 #include <QList>
@@ -12,15 +11,6 @@ namespace zor::settings {
 
 // The settings file of the working directory, read at start-up and written at every close.
 inline const QString kInitFileName = QStringLiteral("initdig.txt");
-
-// File dialogs of the load (OpenFile) and save (SaveFile) commands.
-inline const QString kSettingsSuffix = QStringLiteral("dig");
-inline const QString kInitialDialogName = QStringLiteral("default");
-inline const zor::Desktop::FileFilter kDigFilter{QStringLiteral("48x24 files  *.dig"),
-                                                 QStringLiteral("*.dig")};
-inline const zor::Desktop::FileFilter kAllFilter{QStringLiteral("all  *.*"), QStringLiteral("*.*")};
-inline const QList<zor::Desktop::FileFilter> kOpenFilters{kDigFilter, kAllFilter};
-inline const QList<zor::Desktop::FileFilter> kSaveFilters{kDigFilter};
 
 inline constexpr int kSettingsLineCount = 20;
 // A settings file is about 130 bytes: reading stops after this much, so that any file the user

@@ -10,17 +10,13 @@
 #include <memory>
 
 class QAction;
-class QActionGroup;
 class QCheckBox;
-class QComboBox;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QMenu;
-class QPlainTextEdit;
-class QPushButton;
+class QDialog;
 class QRadioButton;
-class QToolButton;
+
+namespace Ui {
+class TForm1;
+}
 
 namespace zor {
 class OneShotTimer;
@@ -28,18 +24,17 @@ class Scheduler;
 namespace link {
 class Link;
 }
-namespace gui {
-class MaskEdit;
-}
 } // namespace zor
 
 class TComPreSelect;
 class TZORHelpDeu;
 class TZORHelpEng;
 class TZOR1about;
-class QDialog;
 
 // The main window: the configuration, the switches, the port menu, the task buttons.
+// The form is MainWindow.ui; its handlers live by concern in MainWindowEditing.cpp (the
+// configuration), MainWindowPorts.cpp (port choice and switches), MainWindowFiles.cpp (settings
+// files, start and close) and MainWindowHelpBar.cpp (the help bar).
 class TForm1 : public QMainWindow, public zor::tasks::TaskHost
 {
     Q_OBJECT
@@ -127,8 +122,9 @@ protected:
 
 private:
     class MemEffects;
-    void buildControls();
-    void buildMenu();
+    // Colours, fonts, pictures and the decimal-point buttons under the digits.
+    void decorate();
+    void finishMenu();
     void connectHandlers();
     void setupHelpMap();
     void readControls();
@@ -143,9 +139,13 @@ private:
     void showPortName();
     void setSwitchChecked(QCheckBox *box, bool checked);
     void applySettingsFromLines(const QStringList &lines);
+    void showFileName(const QString &path);
 
     zor::Scheduler &m_scheduler;
     zor::link::Link &m_link;
+    std::unique_ptr<Ui::TForm1> m_ui;
+    QRadioButton *m_dp[5];  // DP0 … DP4
+    QAction *m_com[4];      // COM11 … COM41
     zor::config::Record m_rec;
     std::unique_ptr<MemEffects> m_effects;
     Windows m_windows;
@@ -158,29 +158,6 @@ private:
     QStringList m_dateimem;
 
     std::unique_ptr<zor::OneShotTimer> m_starttimer, m_powerontimer, m_Timer2, m_Timer3;
-
-    // Controls (objectName = member name without the prefix).
-    QLabel *FileInfo, *ComInfo, *HelpPanel; // panels with a caption
-    QFrame *Panel1, *Panel2, *Panel3, *Panel4, *Panel5, *Message;
-    QGroupBox *RangeBox, *PunktBox, *GrenzkontaktBox, *Skalierbox;
-    QLabel *Typ, *ohnelabel, *artlabel, *anzeigelabel, *Label1, *Label2, *Label3, *Label5,
-        *Label6, *Label7, *Label8, *Label9, *Label10, *Label11, *Label12, *Label15, *Einheit1,
-        *Einheit2, *Einheit3, *Image1, *Image2;
-    QComboBox *SelectRange;
-    QRadioButton *DP[5];
-    zor::gui::MaskEdit *Skalin1, *Skalout1, *Skalin2, *Skalout2, *RelaisOn, *RelaisOff, *Testin1,
-        *Testout1;
-    QToolButton *polaritaet, *Grenzwertart, *kontaktbild;
-    QToolButton *gwnorm, *gwinv, *gwno, *kontaktoffbild, *kontaktonbild, *kontaktnobild;
-    QCheckBox *switchpower, *switchsignal;
-    QPlainTextEdit *Mem, *dateimem;
-    QPushButton *Readbutt, *Skalbutt, *KalParButt;
-
-    QMenu *Datei1, *Kommunikation1, *Hilfe1, *CommPortSetup1;
-    QAction *Laden1, *Speichern1, *Quit1, *MenueAuslesen, *MenueParametrieren, *MenueKalPar,
-        *MLanguage, *Hilfe2, *About1, *N3, *N4;
-    QAction *COM[4];
-    QActionGroup *comGroup;
 
     // Help bar: element → entry (−1 empties the bar); mouse moves and focus entries.
     QHash<QObject *, std::function<int()>> m_helpMove;

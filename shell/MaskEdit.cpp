@@ -10,50 +10,74 @@
 namespace zor::gui {
 namespace {
 
+// Checks a typed text against the mask's positions; the text fills the rightmost ones.
 class MaskValidator : public QValidator
 {
 public:
-    MaskValidator(MaskEdit::Mask mask, int positions, QObject *parent)
-        : QValidator(parent), m_mask(mask), m_positions(positions)
+    MaskValidator(const QString &positions, QObject *parent)
+        : QValidator(parent), m_positions(positions)
     {
     }
     State validate(QString &input, int &) const override
     {
-        if (input.size() > m_positions)
+        if (input.size() > m_positions.size())
             return Invalid;
-        if (m_mask == MaskEdit::Mask::AnyChar)
-            return Acceptable;
-        for (const QChar c : input) {
-            if (c != QLatin1Char(' ') && !c.isDigit() && c != QLatin1Char('+') &&
-                c != QLatin1Char('-'))
+        const qsizetype first = m_positions.size() - input.size();
+        State state = Acceptable;
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            const QChar c = input.at(i);
+            const QChar kind = m_positions.at(first + i);
+            if (kind == u'c' || c == u' ' || c.isDigit())
+                continue;
+            if (c != u'+' && c != u'-')
                 return Invalid;
+            // A sign where a digit belongs is a text still being typed.
+            if (kind == u'9')
+                state = Intermediate;
         }
-        // The last position takes a digit (or stays blank); a sign there is a text still
-        // being typed.
-        return input.isEmpty() || input.back().isDigit() || input.back() == QLatin1Char(' ')
-                   ? Acceptable
-                   : Intermediate;
+        return state;
     }
 
 private:
-    MaskEdit::Mask m_mask;
-    int m_positions;
+    QString m_positions; // one mask character per position
 };
 
 } // namespace
 
-MaskEdit::MaskEdit(Mask mask, int positions, QWidget *parent)
-    : QLineEdit(parent), m_positions(positions)
+MaskEdit::MaskEdit(QWidget *parent) : QLineEdit(parent)
 {
-    setMaxLength(positions);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setValidator(new MaskValidator(mask, positions, this));
     QFont f(QStringLiteral("Courier New"));
     f.setStyleHint(QFont::Monospace);
     f.setPointSize(10);
     setFont(f);
+    setEditMask(QStringLiteral("!ccccc;1; "));
+}
+
+MaskEdit::MaskEdit(Mask mask, int positions, QWidget *parent) : MaskEdit(parent)
+{
+    setMask(mask, positions);
+}
+
+void MaskEdit::setMask(Mask mask, int positions)
+{
+    const QString body = mask == Mask::AnyChar ? QString(positions, u'c')
+                                               : QString(positions - 1, u'#') + u'9';
+    setEditMask(u'!' + body + QStringLiteral(";1; "));
+}
+
+void MaskEdit::setEditMask(const QString &mask)
+{
+    m_editMask = mask;
+    QString body = mask.section(u';', 0, 0);
+    if (body.startsWith(u'!'))
+        body.remove(0, 1);
+    m_positions = int(body.size());
+    setMaxLength(m_positions);
+    delete validator();
+    setValidator(new MaskValidator(body, this));
     // Room for the positions and a little margin, at any font and scale.
-    const int w = fontMetrics().horizontalAdvance(QString(positions + 1, QLatin1Char('8'))) + 12;
+    const int w = fontMetrics().horizontalAdvance(QString(m_positions + 1, u'8')) + 12;
     setMinimumWidth(w);
 }
 

@@ -3,32 +3,36 @@
 #include "platform/Desktop.h"
 #include "platform/Guard.h"
 #include "shell/MainWindow.h"
+#include "ui_PortDialog.h"
 
-#include <QButtonGroup>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
-TComPreSelect::TComPreSelect(TForm1 &main, QWidget *parent) : QDialog(parent), m_main(main)
+namespace {
+
+// The memo's lines, for sizing it to the longest at the font in use.
+constexpr int kMemoLines = 12;
+
+} // namespace
+
+TComPreSelect::TComPreSelect(TForm1 &main, QWidget *parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::TComPreSelect>()), m_main(main)
 {
-    setObjectName(QStringLiteral("ComPreSelect"));
-    setWindowTitle(QStringLiteral("ZOR digitales Messgerät 48x24"));
-    resize(596, 255);
-    move(4, 39);
-    setModal(true);
+    m_ui->setupUi(this);
+    Memo1 = m_ui->Memo1;
+    Panel1 = m_ui->Panel1;
+    pre1 = m_ui->pre1;
+    pre2 = m_ui->pre2;
+    okbutton = m_ui->okbutton;
+    move(4, 39); // the form loader sets only the size
+
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0, 128, 0));
     setPalette(pal);
     setAutoFillBackground(true);
 
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setReadOnly(true);
-    Memo1->setFocusPolicy(Qt::NoFocus);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     QFont mf(QStringLiteral("MS Sans Serif"));
     mf.setStyleHint(QFont::SansSerif);
     mf.setPointSize(10);
@@ -36,62 +40,24 @@ TComPreSelect::TComPreSelect(TForm1 &main, QWidget *parent) : QDialog(parent), m
     QPalette mp = Memo1->palette();
     mp.setColor(QPalette::Text, QColor(128, 0, 0));
     Memo1->setPalette(mp);
-    const QStringList lines = {
-        QStringLiteral("!!! Auswahl der seriellen Schnittstelle !!!"),
-        QString(),
-        QStringLiteral("Bevor Sie mit dem Programm arbeiten können, müssen Sie eine freie serielle "),
-        QStringLiteral("Schnittstelle auswählen, an welche Sie das Programmierinterface "),
-        QStringLiteral("angeschlossen haben."),
-        QStringLiteral("Achten Sie darauf, daß auf dem ausgewählten Port kein anderes Gerät (z.B. "),
-        QStringLiteral("Maus) angeschlossen ist, da dieses sonst evtl. nicht mehr korrekt arbeitet und "),
-        QStringLiteral("der PC dann neu gestartet werden muß."),
-        QString(),
-        QStringLiteral("Beim Beenden des Programms werden alle Einstellung mit gespeichert und "),
-        QStringLiteral("beim nächsten Start übernommen. "),
-        QStringLiteral("Dieses Fenster erscheint danach nicht mehr!"),
-    };
-    Memo1->setPlainText(lines.join(QLatin1Char('\n')));
     // Wide enough for the longest line at the font in use.
     int widest = 0;
-    for (const QString &l : lines)
+    for (const QString &l : Memo1->toPlainText().split(u'\n'))
         widest = std::max(widest, Memo1->fontMetrics().horizontalAdvance(l));
     Memo1->setMinimumSize(std::max(481, widest + 24),
-                          std::max(209, Memo1->fontMetrics().lineSpacing() * 13 + 12));
+                          std::max(209, Memo1->fontMetrics().lineSpacing() * (kMemoLines + 1) + 12));
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFrameShape(QFrame::Panel);
     Panel1->setAutoFillBackground(true);
     QPalette yp = Panel1->palette();
     yp.setColor(QPalette::Window, Qt::yellow);
     Panel1->setPalette(yp);
-    pre1 = new QRadioButton(QStringLiteral("COM 1"), Panel1);
-    pre1->setObjectName(QStringLiteral("pre1"));
-    pre2 = new QRadioButton(QStringLiteral("COM 2"), Panel1);
-    pre2->setObjectName(QStringLiteral("pre2"));
-    auto *pv = new QVBoxLayout(Panel1);
-    pv->addStretch(1);
-    pv->addWidget(pre1);
-    pv->addSpacing(16);
-    pv->addWidget(pre2);
-    pv->addStretch(1);
-    Panel1->setMinimumSize(73, 137);
 
-    okbutton = new QPushButton(QStringLiteral("Auswahl O.K."), this);
-    okbutton->setObjectName(QStringLiteral("okbutton"));
     okbutton->setMinimumSize(std::max(73, okbutton->sizeHint().width()), 57);
-
-    auto *side = new QVBoxLayout;
-    side->addWidget(Panel1);
-    side->addStretch(1);
-    side->addWidget(okbutton);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 8, 8, 8);
-    row->addWidget(Memo1, 1);
-    row->addLayout(side);
 
     connect(okbutton, &QPushButton::clicked, this, [this] { zor::guarded([this] { okbuttonClick(); }); });
 }
+
+TComPreSelect::~TComPreSelect() = default;
 
 void TComPreSelect::showEvent(QShowEvent *e)
 {

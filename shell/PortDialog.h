@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 
 class QPlainTextEdit;
 class QFrame;
@@ -8,13 +9,18 @@ class QRadioButton;
 class QPushButton;
 class TForm1;
 
-// First-run dialog: which serial port the interface hangs on.
+namespace Ui {
+class TComPreSelect;
+}
+
+// First-run dialog: which serial port the interface hangs on. The form is PortDialog.ui.
 class TComPreSelect : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit TComPreSelect(TForm1 &main, QWidget *parent = nullptr);
+    ~TComPreSelect() override;
 
     void okbuttonClick();
 
@@ -27,5 +33,6 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    std::unique_ptr<Ui::TComPreSelect> m_ui;
     TForm1 &m_main;
 };

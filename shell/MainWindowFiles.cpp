@@ -1,0 +1,183 @@
+// The main window's settings files: the restore at start, the save at close and Exit, and the
+// load and save commands of the Datei menu. The file format is the settings core's.
+#include "config/Numbers.h"
+#include "config/Scaling.h"
+#include "link/Link.h"
+#include "link/Port.h"
+#include "platform/Desktop.h"
+#include "platform/Error.h"
+#include "platform/Guard.h"
+#include "platform/Scheduler.h"
+#include "settings/SettingsFile.h"
+#include "shell/MainWindow.h"
+#include "shell/PortDialog.h"
+#include "texts/TextTable.h"
+#include "ui_MainWindow.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+
+using zor::T;
+using zor::config::Effects;
+using zor::config::Record;
+namespace cfg = zor::config;
+namespace sh = zor::settings;
+
+namespace {
+
+// File dialogs of the load (OpenFile) and save (SaveFile) commands.
+const QString kSettingsSuffix = QStringLiteral("dig");
+const QString kInitialDialogName = QStringLiteral("default");
+const zor::Desktop::FileFilter kDigFilter{QStringLiteral("48x24 files  *.dig"),
+                                                 QStringLiteral("*.dig")};
+const zor::Desktop::FileFilter kAllFilter{QStringLiteral("all  *.*"), QStringLiteral("*.*")};
+const QList<zor::Desktop::FileFilter> kOpenFilters{kDigFilter, kAllFilter};
+const QList<zor::Desktop::FileFilter> kSaveFilters{kDigFilter};
+
+} // namespace
+
+void TForm1::FormCreate()
+{
+    zor::FillTextTable();
+    m_link.PortNumber = 1;
+    if (QFileInfo::exists(sh::kInitFileName)) {
+        m_dateimem = sh::readSettingsFile(sh::kInitFileName);
+        m_ui->dateimem->setPlainText(m_dateimem.join(QLatin1Char('\n')));
+        applySettingsFromLines(m_dateimem);
+        onRecord([](Record &r, Effects &) { cfg::ApplyInputRange(r); });
+        showPortName();
+        onRecord([this](Record &r, Effects &fx) {
+            r.skalin2 = cfg::padField(sh::lineAt(m_dateimem, 7));
+            cfg::RecomputeScaling(r, fx);
+        });
+    } else {
+        m_starttimer->start();
+    }
+    if (zor::Language > 1)
+        zor::Language = 0;
+    ApplyLanguage(zor::Language);
+}
+
+void TForm1::applySettingsFromLines(const QStringList &lines)
+{
+    int checked = 1;
+    for (int i = 0; i < 4; ++i)
+        if (m_com[i]->isChecked())
+            checked = i + 1;
+    try {
+        onRecord([&](Record &r, Effects &fx) {
+            sh::SettingsTarget t{r, m_link.PortName, m_link.PortNumber, m_link.PowerOn,
+                                 m_link.SignalOn, zor::Language, checked};
+            sh::ApplySettingsLines(t, lines, fx);
+        });
+    } catch (...) {
+        m_com[checked - 1]->setChecked(true);
+        throw;
+    }
+    m_com[checked - 1]->setChecked(true);
+}
+
+void TForm1::closeEvent(QCloseEvent *e)
+{
+    zor::guarded([this] { FormClose(); });
+    e->accept();
+}
+
+void TForm1::closingSteps()
+{
+    onRecord([this](Record &r, Effects &) {
+        int checked = 1;
+        sh::SettingsTarget t{r, m_link.PortName, m_link.PortNumber, m_link.PowerOn,
+                             m_link.SignalOn, zor::Language, checked};
+        m_dateimem = sh::BuildSettingsLines(t);
+    });
+    m_ui->dateimem->setPlainText(m_dateimem.join(QLatin1Char('\n')));
+    writeInitFile(1);
+    m_link.port().close();
+}
+
+void TForm1::writeInitFile(int beepsOnFailure)
+{
+    try {
+        sh::writeSettingsFile(sh::kInitFileName, m_dateimem);
+    } catch (const zor::Error &) {
+        for (int i = 0; i < beepsOnFailure; ++i)
+            zor::desktop().beep();
+    }
+}
+
+void TForm1::FormClose() { closingSteps(); }
+
+void TForm1::Quit1Click()
+{
+    closingSteps();
+    close(); // runs FormClose, which performs the closing steps again
+}
+
+void TForm1::starttimerTimer()
+{
+    m_starttimer->stop();
+    zor::desktop().beep();
+    if (m_windows.comPreSelect)
+        runModal(*m_windows.comPreSelect);
+}
+
+void TForm1::showFileName(const QString &path)
+{
+    m_ui->FileInfo->setText(path);
+    m_ui->FileInfo->setToolTip(path);
+}
+
+void TForm1::Speichern1Click()
+{
+    const auto path = zor::desktop().saveFileName(kSaveFilters, kSettingsSuffix,
+                                                  m_saveFileName.isEmpty() ? kInitialDialogName
+                                                                           : m_saveFileName);
+    if (!path)
+        return;
+    if (QFileInfo::exists(*path)) {
+        const QString q = zor::FormatText(189, *path);
+        if (zor::desktop().askYesNoCancel(q) != zor::Desktop::Answer::Yes)
+            return;
+    }
+    m_saveFileName = *path;
+    onRecord([this](Record &r, Effects &) {
+        int checked = 1;
+        sh::SettingsTarget t{r, m_link.PortName, m_link.PortNumber, m_link.PowerOn,
+                             m_link.SignalOn, zor::Language, checked};
+        m_dateimem = sh::BuildSettingsLines(t);
+    });
+    m_ui->dateimem->setPlainText(m_dateimem.join(QLatin1Char('\n')));
+    sh::writeSettingsFile(*path, m_dateimem);
+    sh::writeSettingsFile(sh::kInitFileName, m_dateimem);
+    m_openFileName = *path;
+    showFileName(*path);
+    appendMem(T(192));
+}
+
+void TForm1::Laden1Click()
+{
+    const auto path = zor::desktop().openFileName(kOpenFilters, kSettingsSuffix,
+                                                  m_openFileName.isEmpty() ? kInitialDialogName
+                                                                           : m_openFileName);
+    if (!path)
+        return;
+    m_dateimem = sh::readSettingsFile(*path);
+    m_ui->dateimem->setPlainText(m_dateimem.join(QLatin1Char('\n')));
+    ConfigFileName = *path;
+    applySettingsFromLines(m_dateimem);
+    m_link.SetInterfaceLines(m_link.PortName, m_link.PowerOn, m_link.SignalOn, true);
+    m_powerontimer->start();
+    setSwitchChecked(m_ui->switchpower, m_link.PowerOn);
+    setSwitchChecked(m_ui->switchsignal, m_link.SignalOn);
+    ApplyInputRangeWithComInfo();
+    onRecord([this](Record &r, Effects &fx) {
+        r.skalin2 = cfg::padField(sh::lineAt(m_dateimem, 7));
+        cfg::RecomputeScaling(r, fx);
+    });
+    showFileName(ConfigFileName);
+    appendMem(T(195));
+    m_ui->Panel1->setFocus(Qt::OtherFocusReason);
+}

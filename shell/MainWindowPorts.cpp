@@ -1,0 +1,125 @@
+// The main window's port choice and interface switches: the port menu and its probe, the
+// first-run choice, the power and signal switches with their locks, and the activation that
+// drives both lines.
+#include "config/Scaling.h"
+#include "link/Link.h"
+#include "link/Port.h"
+#include "platform/Scheduler.h"
+#include "shell/MainWindow.h"
+#include "texts/TextTable.h"
+#include "ui_MainWindow.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <exception>
+
+using zor::T;
+using zor::config::Effects;
+using zor::config::Record;
+namespace cfg = zor::config;
+
+void TForm1::FormActivate()
+{
+    const Ui::TForm1 &ui = *m_ui;
+    m_link.PowerOn = ui.switchpower->isChecked();
+    m_powerontimer->start();
+    m_Timer3->start();
+    ui.switchpower->setEnabled(false);
+    m_link.SetInterfaceLines(m_link.PortName, m_link.PowerOn, m_link.SignalOn, false);
+    m_Timer2->start();
+    ui.switchsignal->setEnabled(false);
+}
+
+void TForm1::Kommunikation1Click()
+{
+    for (int n = 1; n <= 4; ++n) {
+        bool ok = true;
+        try {
+            m_link.probePort(n);
+        } catch (const std::exception &) {
+            ok = false;
+        }
+        m_com[n - 1]->setEnabled(ok);
+    }
+}
+
+void TForm1::applyFirstRunChoice(int port)
+{
+    m_com[port - 1]->setChecked(true);
+    m_link.PortName = QStringLiteral("COM%1").arg(port);
+    m_link.PortNumber = port;
+    onRecord([](Record &r, Effects &fx) { cfg::ApplyFirstRunDefaults(r, fx); });
+    showPortName();
+    m_link.SignalOn = true;
+    m_link.PowerOn = true;
+}
+
+void TForm1::COMClick(int n)
+{
+    m_com[n - 1]->setChecked(true);
+    m_link.PortName = QStringLiteral("COM%1").arg(n);
+    m_link.PortNumber = n;
+    m_link.SetInterfaceLines(m_link.PortName, m_link.PowerOn, m_link.SignalOn, true);
+    appendMem(T(183) + m_link.PortName);
+    // Only the port panel follows the choice; the user's Skalin2 stays.
+    showPortName();
+}
+
+void TForm1::showPortName()
+{
+    m_ui->ComInfo->setText(m_link.PortName);
+    m_ui->ComInfo->setToolTip(m_link.port().deviceName(m_link.PortNumber));
+}
+
+bool TForm1::switchpowerChecked() const { return m_ui->switchpower->isChecked(); }
+bool TForm1::switchsignalChecked() const { return m_ui->switchsignal->isChecked(); }
+void TForm1::startPowerontimer() { m_powerontimer->start(); }
+void TForm1::startTimer2() { m_Timer2->start(); }
+void TForm1::startTimer3() { m_Timer3->start(); }
+void TForm1::disableSwitchpower() { m_ui->switchpower->setEnabled(false); }
+void TForm1::disableSwitchsignal() { m_ui->switchsignal->setEnabled(false); }
+
+void TForm1::switchpowerClick()
+{
+    m_link.PowerOn = m_ui->switchpower->isChecked();
+    m_link.SetInterfaceLines(m_link.PortName, m_link.PowerOn, true, false);
+    m_powerontimer->start();
+    m_Timer3->start();
+    m_ui->switchpower->setEnabled(false);
+}
+
+void TForm1::switchsignalClick()
+{
+    m_link.SignalOn = m_ui->switchsignal->isChecked();
+    m_link.SetInterfaceLines(m_link.PortName, m_link.PowerOn, m_link.SignalOn, false);
+    m_Timer2->start();
+    m_ui->switchsignal->setEnabled(false);
+}
+
+void TForm1::powerontimerTimer()
+{
+    m_powerontimer->stop();
+    m_link.SignalOn = m_ui->switchsignal->isChecked();
+    try {
+        m_link.port().setRts(m_link.SignalOn);
+    } catch (const std::exception &) {
+        // a closed port: nothing to report
+    }
+}
+
+void TForm1::Timer2Timer()
+{
+    m_Timer2->stop();
+    m_ui->switchsignal->setEnabled(true);
+}
+
+void TForm1::Timer3Timer()
+{
+    m_Timer3->stop();
+    m_ui->switchpower->setEnabled(true);
+}
+
+void TForm1::setSwitchChecked(QCheckBox *box, bool checked)
+{
+    box->setChecked(checked); // a change runs the switch's click handling
+}
