@@ -2,11 +2,10 @@
 
 #include <QDialog>
 
-class QFrame;
-class QLabel;
 class QPushButton;
 
 // The About box: program name, version, date and the maker's addresses on a dark blue panel.
+// Its design is AboutBox.ui.
 class TZOR1about : public QDialog
 {
     Q_OBJECT
@@ -23,7 +22,5 @@ protected:
 private:
     void connectSignals();
 
-    QFrame *Panel1;
-    QLabel *Label7, *Label3, *Label9, *Label16, *Label14, *Label6;
-    QPushButton *back;
+    QPushButton *back = nullptr;
 };

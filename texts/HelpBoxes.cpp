@@ -2,12 +2,10 @@
 
 #include "texts/BoxLook.h"
 #include "texts/Maker.h"
+#include "ui_HelpBox.h"
 
 #include <QKeyEvent>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QStyle>
-#include <QVBoxLayout>
 #include <QtMath>
 
 namespace {
@@ -29,42 +27,25 @@ QSize memoRoom(const QPlainTextEdit *memo, const QStringList &lines)
 
 } // namespace
 
-HelpBox::HelpBox(const Design &design, QWidget *parent)
-    : QDialog(parent), Memo1(new QPlainTextEdit(this)), Ende(new QPushButton(this))
+HelpBox::HelpBox(const Design &design, QWidget *parent) : QDialog(parent)
 {
     using namespace zor::box;
     setWindowTitle(design.caption);
-    setModal(true);
     if (design.resizable)
         setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                        Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     else
         setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                        Qt::WindowCloseButtonHint);
-    setBackground(this, kPaleGreen);
+    Ui::HelpBox form;
+    form.setupUi(this);
+    Memo1 = form.Memo1;
+    Ende = form.Ende;
 
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setReadOnly(true);
-    Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    Memo1->setFocusPolicy(Qt::StrongFocus);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setFont(pixelFont(QStringLiteral("Arial"), kMemoFontPixels));
-    QPalette memoPalette = Memo1->palette();
-    memoPalette.setColor(QPalette::Base, kYellow);
-    memoPalette.setColor(QPalette::Text, kNavy);
-    Memo1->setPalette(memoPalette);
     Memo1->setPlainText(design.lines.join(QLatin1Char('\n')));
     Memo1->setMinimumSize(memoRoom(Memo1, design.lines));
-
-    Ende->setObjectName(QStringLiteral("Ende"));
     Ende->setText(design.buttonText);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(4);
-    layout->addWidget(Memo1, 1);
-    layout->addWidget(Ende);
 
     m_firstFocus = design.buttonFirst ? static_cast<QWidget *>(Ende) : Memo1;
     if (design.buttonFirst)
@@ -116,6 +97,7 @@ TZORHelpEng::TZORHelpEng(QWidget *parent)
                /*buttonFirst=*/true},
               parent)
 {
+    setObjectName(QStringLiteral("ZORHelpEng"));
 }
 
 // The design's outer size is 463 x 221 [px]; its sizable frame took 8 x 27 of that.
@@ -133,4 +115,5 @@ TZORHelpDeu::TZORHelpDeu(QWidget *parent)
                /*buttonFirst=*/false},
               parent)
 {
+    setObjectName(QStringLiteral("ZORHelpDeu"));
 }

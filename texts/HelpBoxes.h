@@ -8,6 +8,7 @@ class QPlainTextEdit;
 class QPushButton;
 
 // Body of both help boxes: a yellow read-only memo above a full-width button that closes the box.
+// Its design is HelpBox.ui; what differs between the boxes comes in a Design.
 class HelpBox : public QDialog
 {
     Q_OBJECT
@@ -34,9 +35,9 @@ protected:
 private:
     void connectSignals();
 
-    QPlainTextEdit *Memo1;
-    QPushButton *Ende;
-    QWidget *m_firstFocus;
+    QPlainTextEdit *Memo1 = nullptr;
+    QPushButton *Ende = nullptr;
+    QWidget *m_firstFocus = nullptr;
 };
 
 // The English help box: a fixed dialog whose button has the focus, so Enter closes it.

@@ -8,10 +8,18 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QtMath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+
+// Readable sizes in test failures.
+static void PrintTo(const QSize &s, std::ostream *os)
+{
+    *os << s.width() << 'x' << s.height();
+}
 
 namespace {
 
@@ -71,7 +79,8 @@ TEST_P(Box, OpensWithItsDesignAndFocus)
     const BoxCase &c = GetParam();
     EXPECT_EQ(m_box->windowTitle(), c.caption);
     EXPECT_TRUE(m_box->isModal());
-    EXPECT_EQ(m_box->size(), c.clientSize) << "the texts fit the design size";
+    // The design's size, grown only where the installed fonts make the laid-out texts need more.
+    EXPECT_EQ(m_box->size(), c.clientSize.expandedTo(m_box->minimumSizeHint()));
     EXPECT_EQ(m_box->minimumSize() == m_box->maximumSize(), c.fixedSize);
 
     open();
@@ -171,6 +180,31 @@ TEST_P(HelpMemo, ShowsItsFiveLinesYellowOnNavyAboveTheButton)
     EXPECT_EQ(memo->font().pixelSize(), 13);
     EXPECT_EQ(box->palette().color(QPalette::Window), kPaleGreen);
     EXPECT_GE(ende->width(), box->width() - 10) << "the button spans the box";
+}
+
+// The memo's least size is what the box grows to when the fonts need more than the design.
+TEST_P(HelpMemo, AtItsLeastSizeShowsEveryLineWholeWithLittleToSpare)
+{
+    const MemoCase &c = GetParam();
+    std::unique_ptr<QDialog> box(c.make());
+    box->show();
+    auto *memo = box->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"));
+    ASSERT_NE(memo, nullptr);
+    memo->resize(memo->minimumSize());
+
+    EXPECT_EQ(memo->document()->lineCount(), c.lines.size()) << "no line wraps";
+    EXPECT_EQ(memo->verticalScrollBar()->maximum(), 0) << "all lines in view";
+
+    const QFontMetrics metrics(memo->font());
+    int widest = 0;
+    for (const QString &line : c.lines)
+        widest = qMax(widest, metrics.horizontalAdvance(line));
+    const int margin = 2 * qCeil(memo->document()->documentMargin());
+    const QSize spare =
+        memo->viewport()->size() -
+        QSize(widest + margin, int(c.lines.size()) * metrics.lineSpacing() + margin);
+    EXPECT_LT(spare.width(), 2 * metrics.averageCharWidth()) << "two more letters fit";
+    EXPECT_LT(spare.height(), metrics.lineSpacing()) << "one more line fits";
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, HelpMemo, ::testing::ValuesIn(kMemos),
