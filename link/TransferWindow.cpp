@@ -1,81 +1,56 @@
 #include "link/TransferWindow.h"
 
 #include "link/TransferCycle.h"
+#include "ui_TransferWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QVBoxLayout>
 #include <QWindow>
 #include <qdrawutil.h>
 
 #include <algorithm>
 
-namespace {
+namespace zor::gui {
 
-// A gauge as the transfer window always had: a navy bar whose percentage stays readable,
-// white where it lies on the bar and in the text colour beside it.
-class Gauge : public QProgressBar
+void Gauge::paintEvent(QPaintEvent *)
 {
-public:
-    using QProgressBar::QProgressBar;
+    QPainter p(this);
+    qDrawShadePanel(&p, rect(), palette(), true, 1);
+    const QRect inside = rect().adjusted(1, 1, -1, -1);
+    p.fillRect(inside, palette().color(QPalette::Base));
+    const int span = std::max(1, maximum() - minimum());
+    const int done = std::clamp(value() - minimum(), 0, span);
+    const QRect bar(inside.topLeft(), QSize(inside.width() * done / span, inside.height()));
+    p.fillRect(bar, QColor(Qt::darkBlue));
+    if (!isTextVisible()) return;
+    const QString label = text();
+    p.setClipRect(bar);
+    p.setPen(Qt::white);
+    p.drawText(inside, Qt::AlignCenter, label);
+    p.setClipRect(inside.adjusted(bar.width(), 0, 0, 0));
+    p.setPen(palette().color(QPalette::Text));
+    p.drawText(inside, Qt::AlignCenter, label);
+}
 
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        qDrawShadePanel(&p, rect(), palette(), true, 1);
-        const QRect inside = rect().adjusted(1, 1, -1, -1);
-        p.fillRect(inside, palette().color(QPalette::Base));
-        const int span = std::max(1, maximum() - minimum());
-        const int done = std::clamp(value() - minimum(), 0, span);
-        const QRect bar(inside.topLeft(), QSize(inside.width() * done / span, inside.height()));
-        p.fillRect(bar, QColor(Qt::darkBlue));
-        if (!isTextVisible()) return;
-        const QString label = text();
-        p.setClipRect(bar);
-        p.setPen(Qt::white);
-        p.drawText(inside, Qt::AlignCenter, label);
-        p.setClipRect(inside.adjusted(bar.width(), 0, 0, 0));
-        p.setPen(palette().color(QPalette::Text));
-        p.drawText(inside, Qt::AlignCenter, label);
-    }
-};
-
-} // namespace
+} // namespace zor::gui
 
 TZORCom::TZORCom(zor::link::TransferCycle &cycle, QWidget *parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), m_cycle(cycle)
 {
-    setObjectName(QStringLiteral("ZORCom"));
-    setWindowTitle(QStringLiteral("ZOR 48x24 - Datenübertragung"));
-    setWindowModality(Qt::NonModal);
+    Ui::TZORCom ui;
+    ui.setupUi(this);
+    TransferMemo = ui.TransferMemo;
+    Gauge1 = ui.Gauge1;
+    Button11 = ui.Button11;
 
-    TransferMemo = new QPlainTextEdit(this);
-    TransferMemo->setObjectName(QStringLiteral("TransferMemo"));
-    TransferMemo->setReadOnly(true);
+    // Courier New, or the system's fixed-pitch font where it is missing.
     QFont courier(QStringLiteral("Courier New"));
     courier.setStyleHint(QFont::Monospace);
     TransferMemo->setFont(courier);
-
-    Gauge1 = new Gauge(this);
-    Gauge1->setObjectName(QStringLiteral("Gauge1"));
-    Gauge1->setRange(0, 100);
-    Gauge1->setValue(0);
-
-    Button11 = new QPushButton(QStringLiteral("cancel"), this);
-    Button11->setObjectName(QStringLiteral("Button11"));
-    Button11->setEnabled(false);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(TransferMemo);
-    layout->addWidget(Gauge1);
-    layout->addWidget(Button11, 0, Qt::AlignHCenter);
-    resize(320, 180);
 
     connectCycle();
 }

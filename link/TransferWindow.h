@@ -1,17 +1,32 @@
 #pragma once
 
+#include <QProgressBar>
 #include <QWidget>
 
 class QPlainTextEdit;
-class QProgressBar;
 class QPushButton;
 
 namespace zor::link {
 class TransferCycle;
 }
 
-// The transfer window: shows the status and progress of one transfer cycle and runs it while
-// it is shown. Non-modal, on top of the task dialog.
+namespace zor::gui {
+
+// The transfer window's gauge (promoted in TransferWindow.ui): a navy bar whose percentage
+// stays readable, white where it lies on the bar and in the text colour beside it.
+class Gauge : public QProgressBar
+{
+public:
+    using QProgressBar::QProgressBar;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
+} // namespace zor::gui
+
+// The transfer window (its form: TransferWindow.ui): shows the status and progress of one
+// transfer cycle and runs it while it is shown. Non-modal, on top of the task dialog.
 class TZORCom : public QWidget
 {
     Q_OBJECT
@@ -25,6 +40,7 @@ public:
     // (its close box works) and kept above it.
     void setVisible(bool visible) override;
 
+    // The form's controls.
     QPlainTextEdit *TransferMemo;
     QProgressBar *Gauge1;
     QPushButton *Button11;

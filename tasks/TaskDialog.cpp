@@ -4,15 +4,14 @@
 #include "link/TransferWindow.h"
 #include "platform/Guard.h"
 #include "shell/MaskEdit.h"
+#include "ui_TaskDialog.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QVBoxLayout>
 
 using zor::tasks::Control;
 using zor::tasks::InfoColour;
@@ -29,23 +28,6 @@ void setBackground(QWidget *w, QPalette::ColorRole role, const QColor &colour)
     p.setColor(role, colour);
     w->setPalette(p);
     w->setAutoFillBackground(true);
-}
-
-QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
-QHBoxLayout *centredRow(QWidget *left, QWidget *right)
-{
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(left);
-    row->addWidget(right);
-    row->addStretch();
-    return row;
 }
 
 } // namespace
@@ -129,66 +111,23 @@ TProgramForm::~TProgramForm() = default;
 
 void TProgramForm::buildControls()
 {
-    setObjectName(QStringLiteral("ProgramForm"));
-    setWindowTitle(QStringLiteral("ZOR digital display 48x24"));
-    setModal(true);
+    Ui::TProgramForm ui;
+    ui.setupUi(this);
+    taskpanel = ui.taskpanel;
+    tasklabel = ui.tasklabel;
+    Label1 = ui.Label1;
+    weiterbutton = ui.weiterbutton;
+    Abbruchbutton = ui.Abbruchbutton;
+    Info = ui.Info;
+    nochmalbutton = ui.nochmalbutton;
+    Fertigbutton = ui.Fertigbutton;
+    KalPan = ui.KalPan;
+    Anzeige = ui.Anzeige;
+    OKButton = ui.OKButton;
+
     setBackground(this, QPalette::Window, kFormColour);
-
-    taskpanel = new QFrame(this);
-    taskpanel->setObjectName(QStringLiteral("taskpanel"));
-    taskpanel->setFrameShape(QFrame::Panel);
-    taskpanel->setFrameShadow(QFrame::Raised);
     setBackground(taskpanel, QPalette::Window, Qt::yellow);
-
-    QFont bold = font();
-    bold.setBold(true);
-    tasklabel = new QLabel(taskpanel);
-    tasklabel->setObjectName(QStringLiteral("tasklabel"));
-    tasklabel->setFont(bold);
-    tasklabel->setWordWrap(true);
-    Label1 = new QLabel(taskpanel);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(bold);
-    Label1->setAlignment(Qt::AlignCenter);
-    weiterbutton = makeButton(QStringLiteral("weiterbutton"), QStringLiteral("o.k."), taskpanel);
-    Abbruchbutton = makeButton(QStringLiteral("Abbruchbutton"), QString(), taskpanel);
-
-    auto *panelLayout = new QVBoxLayout(taskpanel);
-    panelLayout->addWidget(tasklabel);
-    panelLayout->addWidget(Label1);
-    panelLayout->addLayout(centredRow(weiterbutton, Abbruchbutton));
-
-    Info = new QPlainTextEdit(this);
-    Info->setObjectName(QStringLiteral("Info"));
-    Info->setReadOnly(true);
-    Info->setMinimumSize(360, 120);
     setBackground(Info, QPalette::Base, Qt::white);
-
-    KalPan = new QLabel(this);
-    KalPan->setObjectName(QStringLiteral("KalPan"));
-    KalPan->setFrameShape(QFrame::Panel);
-    KalPan->setFrameShadow(QFrame::Raised);
-    KalPan->setMargin(4);
-    // Four places for a digit, a sign or a blank, then a digit or a blank.
-    Anzeige = new zor::gui::MaskEdit(zor::gui::MaskEdit::Mask::SignedDigits, 5, this);
-    Anzeige->setObjectName(QStringLiteral("Anzeige"));
-    Anzeige->setEditText(QStringLiteral(" 0000"));
-    OKButton = makeButton(QStringLiteral("OKButton"), QStringLiteral("o.k."), this);
-
-    auto *readingRow = new QHBoxLayout;
-    readingRow->addWidget(KalPan, 1);
-    readingRow->addWidget(Anzeige);
-    readingRow->addWidget(OKButton);
-
-    nochmalbutton = makeButton(QStringLiteral("nochmalbutton"), QString(), this);
-    Fertigbutton = makeButton(QStringLiteral("Fertigbutton"), QString(), this);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(taskpanel);
-    layout->addWidget(Info, 1);
-    layout->addLayout(readingRow);
-    layout->addLayout(centredRow(nochmalbutton, Fertigbutton));
-    layout->setSizeConstraint(QLayout::SetMinimumSize);
 }
 
 void TProgramForm::connectControls()

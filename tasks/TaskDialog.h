@@ -21,8 +21,8 @@ namespace zor::gui {
 class MaskEdit;
 }
 
-// The task dialog: reads, writes, or calibrates and writes the meter. Created once at start-up
-// and shown modally for each task; the work is done by its TaskSequence.
+// The task dialog (its form: TaskDialog.ui): reads, writes, or calibrates and writes the meter.
+// Created once at start-up and shown modally for each task; the work is done by its TaskSequence.
 class TProgramForm : public QDialog
 {
     Q_OBJECT
@@ -34,6 +34,7 @@ public:
 
     zor::tasks::TaskSequence &sequence() { return *m_sequence; }
 
+    // The form's controls.
     QFrame *taskpanel;
     QLabel *tasklabel;
     QLabel *Label1;
