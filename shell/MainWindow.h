@@ -132,6 +132,8 @@ private:
     // Runs a configuration operation on the record; the controls show its effects even when it
     // throws (the error then goes on to the guard).
     void onRecord(const std::function<void(zor::config::Record &, zor::config::Effects &)> &op);
+    // BuildSettingsLines into dateimem from the state.
+    void buildSettingsLines();
     void closingSteps();
     void writeInitFile(int beepsOnFailure);
     void setHelp(int entry);

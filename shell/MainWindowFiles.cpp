@@ -85,7 +85,7 @@ void TForm1::closeEvent(QCloseEvent *e)
     e->accept();
 }
 
-void TForm1::closingSteps()
+void TForm1::buildSettingsLines()
 {
     onRecord([this](Record &r, Effects &) {
         int checked = 1;
@@ -94,6 +94,11 @@ void TForm1::closingSteps()
         m_dateimem = sh::BuildSettingsLines(t);
     });
     m_ui->dateimem->setPlainText(m_dateimem.join(QLatin1Char('\n')));
+}
+
+void TForm1::closingSteps()
+{
+    buildSettingsLines();
     writeInitFile(1);
     m_link.port().close();
 }
@@ -143,13 +148,7 @@ void TForm1::Speichern1Click()
             return;
     }
     m_saveFileName = *path;
-    onRecord([this](Record &r, Effects &) {
-        int checked = 1;
-        sh::SettingsTarget t{r, m_link.PortName, m_link.PortNumber, m_link.PowerOn,
-                             m_link.SignalOn, zor::Language, checked};
-        m_dateimem = sh::BuildSettingsLines(t);
-    });
-    m_ui->dateimem->setPlainText(m_dateimem.join(QLatin1Char('\n')));
+    buildSettingsLines();
     sh::writeSettingsFile(*path, m_dateimem);
     sh::writeSettingsFile(sh::kInitFileName, m_dateimem);
     m_openFileName = *path;
