@@ -270,6 +270,7 @@ void TForm1::writeControls()
                            : m_rec.contactPicture == cfg::ContactPicture::NotUsed ? ui.kontaktnobild
                                                                                   : ui.kontaktoffbild;
     ui.kontaktbild->setIcon(contact->icon());
+    emit recordChanged();
 }
 
 zor::config::Record &TForm1::record()
@@ -395,6 +396,7 @@ void TForm1::ApplyLanguage(int language)
         }
     }
     zor::Language = saved;
+    emit languageApplied(language);
 }
 
 void TForm1::MLanguageClick()

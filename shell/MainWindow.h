@@ -115,6 +115,12 @@ public:
     QString helpText() const;
     zor::OneShotTimer &timer(const char *name);
 
+signals:
+    // The captions were set for a language (start, language switch): other windows follow.
+    void languageApplied(int language);
+    // The controls show a changed configuration (an edit, a load, a read, a switch of mode).
+    void recordChanged();
+
 protected:
     void closeEvent(QCloseEvent *e) override;
     bool event(QEvent *e) override;
