@@ -70,7 +70,8 @@ void VirtualMeter::silence()
 void VirtualMeter::takePendingWords()
 {
     if (!m_pending) return;
-    m_words = *m_pending;
+    for (int j = 0; j < 16; ++j)
+        if (!unstoredWords.count(j)) m_words[std::size_t(j)] = (*m_pending)[std::size_t(j)];
     m_pending.reset();
 }
 

@@ -75,6 +75,7 @@ public:
     std::set<int> dropReplies;             // reply positions that are lost
     std::map<int, int> extraAfterReply;    // reply position → count of extra bytes after it
     quint8 extraByte = 0x55;
+    std::set<int> unstoredWords;           // words a write leaves as they were
 
 private:
     void powerUp();

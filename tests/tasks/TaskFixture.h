@@ -46,6 +46,8 @@ public:
     bool switchpower = true;
     bool switchsignal = true;
     QStringList calls; // what the dialog asked of the main window, in order
+    std::optional<link::Words> restore; // a restore task instead of the selector's
+    bool verify = false;                // read back after the write
 
     bool TaskCalibrate() const override { return taskCalibrate; }
     bool TaskConfigure() const override { return taskConfigure; }
@@ -59,6 +61,8 @@ public:
     void startTimer3() override { calls << QStringLiteral("Timer3"); }
     void disableSwitchpower() override { calls << QStringLiteral("switchpower off"); }
     void disableSwitchsignal() override { calls << QStringLiteral("switchsignal off"); }
+    std::optional<link::Words> restoreWords() const override { return restore; }
+    bool verifyAfterWrite() const override { return verify; }
 };
 
 enum class Task { Read, Write, CalibrateAndWrite };
