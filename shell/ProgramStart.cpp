@@ -31,6 +31,7 @@ ProgramWindows::ProgramWindows(zor::Scheduler &scheduler, zor::link::Link &link)
     w.helpDeu = helpDeu.get();
     w.about = about.get();
     form1->setWindows(w);
+    form1->attachHistory(*programForm);
 
     // Port failures go to the main window's memo, unless the task dialog is the active window.
     TForm1 *main = form1.get();
