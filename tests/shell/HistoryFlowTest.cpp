@@ -142,9 +142,20 @@ TEST_F(HistoryFlow, TheHistoryWindowShowsATaskAndHandsItsWordsOver)
     EXPECT_EQ(text("RelaisOn"), QStringLiteral(" 1000"));
     EXPECT_TRUE(mem().last().startsWith(QStringLiteral("Gerätedaten wie vorgefunden aus dem Verlauf")));
 
+    // The report of the record, then the restore of its words as found.
+    const QString report = m_data.filePath(QStringLiteral("report.pdf"));
+    m_desktop.fileNames = {report};
+    window->findChild<QPushButton *>(QStringLiteral("ReportButton"))->click();
+    EXPECT_TRUE(QFile::exists(report));
+    EXPECT_EQ(mem().last(), QStringLiteral("Bericht gespeichert: ") + report);
+    window->findChild<QPushButton *>(QStringLiteral("RestoreButton"))->click();
+    EXPECT_EQ(meterWordsAfterRestart(), kMeterWords);
+    ASSERT_EQ(list->rowCount(), 2) << "the restore is recorded too";
+    EXPECT_EQ(list->item(0, 2)->text(), QStringLiteral("Wiederherstellen"));
+
     child<QAction>("MLanguage")->trigger();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("history"));
-    EXPECT_EQ(list->item(0, 2)->text(), QStringLiteral("write"));
+    EXPECT_EQ(list->item(1, 2)->text(), QStringLiteral("write"));
     EXPECT_EQ(child<QAction>("MenueVerlauf")->text(), QStringLiteral("&history…"));
     EXPECT_TRUE(m_desktop.errors.isEmpty());
 }
