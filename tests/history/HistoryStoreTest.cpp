@@ -1,5 +1,7 @@
 // The history store: a record comes back as it went in, newest first, and two programs write
 // into one database.
+#include "SampleRecord.h"
+
 #include "history/HistoryStore.h"
 #include "platform/Error.h"
 #include "tests/support/TestSupport.h"
@@ -12,31 +14,14 @@ using namespace zor::history;
 
 namespace {
 
-constexpr link::Words kWords = {7,     0,     8300,  2049,  128,   2,     3048,  2948,
-                                48879, 10000, 12000, 10000, 12000, 11000, 10900, 1};
-
+// The sample with a failure and another range, so that every field differs from a default.
 TaskRecord fullRecord()
 {
-    TaskRecord r;
-    r.timeUtc = QDateTime(QDate(2024, 5, 6), QTime(8, 0, 1, 250), Qt::UTC);
-    r.utcOffsetS = 7200;
+    TaskRecord r = test::sampleRecord();
     r.program = QStringLiteral("zorcfg");
-    r.task = TaskName::Calibrate;
-    r.portName = QStringLiteral("COM2");
-    r.device = QStringLiteral("/dev/ttyUSB1");
     r.done = false;
     r.failure = QStringLiteral("Fehler Empfang");
     r.rangeIndex = 4;
-    r.asFound = kWords;
-    link::Words left = kWords;
-    left[0] = 65533;
-    r.asLeft = left;
-    r.asLeftAcknowledged = true;
-    r.readBack = kWords;
-    r.offsetReading = -3;
-    r.gainReading = 1998;
-    r.digPath = QStringLiteral("/tmp/tank3.dig");
-    r.digText = QStringLiteral("4824-1\r\nV6.0\r\n");
     return r;
 }
 
@@ -103,7 +88,7 @@ TEST(HistoryStore, TwoProgramsWriteIntoOneDatabase)
 
 TEST(HistoryStore, WordsAsTextRejectAnythingButSixteenWords)
 {
-    EXPECT_EQ(wordsFromText(wordsText(kWords)), kWords);
+    EXPECT_EQ(wordsFromText(wordsText(test::kFoundWords)), test::kFoundWords);
     for (const char *bad : {"", "1 2 3", "7 0 8300 2049 128 2 3048 2948 48879 10000 12000 10000 12000 11000 10900 65536",
                             "7 0 8300 2049 128 2 3048 2948 48879 10000 12000 10000 12000 11000 10900 x",
                             "7 0 8300 2049 128 2 3048 2948 48879 10000 12000 10000 12000 11000 10900 1 1"})

@@ -55,21 +55,6 @@ protected:
         return records.value(0);
     }
 
-    // Start, read pass, start values, offset and gain readings: up to the evaluation of the
-    // final write pass.
-    void calibrate()
-    {
-        form.weiterbutton->click();
-        finishPass();
-        clock.advance(1500);
-        finishPass();
-        for (const char *reading : {"   -3", " 1998"}) {
-            typeReading(QString::fromLatin1(reading));
-            form.OKButton->click();
-            finishPass();
-        }
-    }
-
     link::Words encoded()
     {
         link::DeviceBlock block;
