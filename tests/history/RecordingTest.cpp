@@ -108,7 +108,7 @@ TEST_F(Recording, RestoreGivesABrokenCalibrationTheWordsAsFoundBack)
     form.OKButton->click();
     finishPass();
     typeReading(QStringLiteral(" 1998"));
-    meter.dropReplies = {kLastWriteReplyByte};
+    meter.cutFrames = {meter.framesSeen() + 1}; // the final write pass
     form.OKButton->click();
     finishPass();
     ASSERT_EQ(infoColour(), kRed);
@@ -124,7 +124,6 @@ TEST_F(Recording, RestoreGivesABrokenCalibrationTheWordsAsFoundBack)
     ASSERT_NE(calibrated[0], kMeterWords[0]);
     ASSERT_NE(calibrated[2], kMeterWords[2]);
 
-    meter.dropReplies.clear();
     host.restore = broken.asFound;
     open(Task::Write);
     EXPECT_EQ(form.tasklabel->text(), QStringLiteral("Aufgezeichnete Gerätedaten zurückschreiben?"));
