@@ -8,7 +8,7 @@
 
 namespace zor::cli {
 
-enum class Command { Show, Read, Write, Verify, Calibrate, Series };
+enum class Command { Show, Read, Write, Verify, Calibrate, Series, History, Report, Restore };
 
 struct Options
 {
@@ -19,6 +19,9 @@ struct Options
     QString portName;               // "COM2"; "COM1" for --device, as the settings files store it
     QString output;                 // read -o FILE.dig
     QString log;                    // series --log FILE.csv
+    QString record;                 // report, restore: a history ID or "last"
+    int count = 20;                 // history -n N: the newest N records
+    bool verify = false;            // write, calibrate, series --verify: read back and compare
     int language = 0;               // 0 German, 1 English
     bool json = false;
 };

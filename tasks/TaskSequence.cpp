@@ -67,6 +67,7 @@ constexpr Phrase kReadBackEqual{"Zurückgelesen: alle 16 Wörter wie geschrieben
                                 "read back: all 16 words as written"};
 constexpr Phrase kReadBackDiffers{"Fehler: das Gerät hat nicht alle Wörter gespeichert!",
                                   "error: the device did not store every word!"};
+constexpr Phrase kClosedEarly{"vor dem Ende der Aufgabe geschlossen", "closed before the task ended"};
 constexpr Phrase kWordDiffers{"Wort %1: geschrieben %2, gelesen %3",
                               "word %1: written %2, read %3"};
 
@@ -75,7 +76,7 @@ QString errorText(const std::exception_ptr &error)
     try {
         std::rethrow_exception(error);
     } catch (const Error &e) {
-        return e.message();
+        return e.message(Language);
     } catch (const std::exception &e) {
         return QString::fromLocal8Bit(e.what());
     } catch (...) {
@@ -153,8 +154,16 @@ void TaskSequence::endTask(bool ok, const QString &failure)
     if (onTaskEnded) onTaskEnded(ok);
 }
 
+void TaskSequence::abandonTask(const QString &why)
+{
+    if (!m_taskRunning) return;
+    m_taskRunning = false;
+    if (m_observer) m_observer->taskEnded(false, why);
+}
+
 void TaskSequence::initform()
 {
+    abandonTask(say(kClosedEarly));
     cancelPendingSteps();
     // A cycle still running from before a close would switch the lines and close the port
     // under the new task, and its window would keep the next pass from starting.
@@ -198,6 +207,7 @@ void TaskSequence::weiterbuttonClick()
 {
     m_taskRunning = true;
     m_asFound.reset();
+    m_readBack.reset();
     m_failure.clear();
     // A restore always reads back; the other writing tasks when the user asks for it.
     m_verify = m_state.TaskKind == TaskKindValue::Restore ||
@@ -431,6 +441,7 @@ void TaskSequence::evaluateReadBack()
         endTask(false);
         return;
     }
+    m_readBack = back.ReadWords;
     QStringList differences;
     for (int j = 0; j < link::kWordCount; ++j) {
         const auto i = std::size_t(j);
@@ -542,6 +553,7 @@ void TaskSequence::offsettimerTimer()
 
 void TaskSequence::FormClose()
 {
+    abandonTask(say(kClosedEarly));
     cancelPendingSteps();
     m_host.startPowerontimer();
     m_host.startTimer3();

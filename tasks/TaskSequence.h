@@ -124,8 +124,13 @@ public:
     // forgetWordsToGiveBack().
     const std::optional<link::Words> &wordsToGiveBack() const { return m_giveBack; }
     void forgetWordsToGiveBack() { m_giveBack.reset(); }
+    // The running task stops before its end (the dialog closes, the readings ran out): the
+    // observer is told it failed, for this reason. Nothing when no task runs.
+    void abandonTask(const QString &why);
     // The words the last write pass sent.
     const link::Words &lastWritten() const { return m_written; }
+    // The words the read-back of the task read, when it completed.
+    const std::optional<link::Words> &readBackWords() const { return m_readBack; }
     link::DeviceBlock &block() { return m_block; }
     const link::DeviceBlock &block() const { return m_block; }
     // True while the dialog counts as the active window: shown, and no transfer window over it.
@@ -185,6 +190,7 @@ private:
     link::Words m_written{};                   // the words of the last write pass
     std::optional<link::Words> m_asFound;      // the words of this task's read pass
     std::optional<link::Words> m_giveBack;
+    std::optional<link::Words> m_readBack;
     QString m_failure;          // the last failed check line
     qint64 m_reading = 0;       // the reading AnzeigeExit took
     bool m_verify = false;      // a read-back follows the last write pass

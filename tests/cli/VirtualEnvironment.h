@@ -7,6 +7,8 @@
 #include "link/VirtualMeter.h"
 #include "platform/VirtualClock.h"
 
+#include <QIODevice>
+#include <QTextStream>
 #include <functional>
 #include <map>
 #include <set>
@@ -28,6 +30,17 @@ public:
     std::function<void(link::VirtualMeterPort &)> beforeLine;
     link::VirtualMeterPort *port = nullptr; // the port of the running command
     int portsMade = 0;
+
+    // zorcfg with these arguments and standard input; its output and errors into out and err.
+    int zorcfg(const QStringList &args, QString input, QString &out, QString &err)
+    {
+        out.clear();
+        err.clear();
+        QTextStream i(&input, QIODevice::ReadOnly);
+        QTextStream o(&out);
+        QTextStream e(&err);
+        return cli::runZorcfg(args, i, o, e, *this);
+    }
 
     zor::Scheduler &scheduler() override { return clock; }
 
