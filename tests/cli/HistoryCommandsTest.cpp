@@ -57,13 +57,12 @@ protected:
         EXPECT_EQ(run({"history", "--json"}), cli::ExitDone) << err.toStdString();
         return json().value("records").toArray();
     }
-    static link::Words wordsOf(const QJsonValue &v)
+    static QJsonValue jsonOf(const link::Words &words)
     {
-        link::Words w{};
-        const QJsonArray a = v.toArray();
-        for (int i = 0; i < a.size() && i < link::kWordCount; ++i)
-            w[std::size_t(i)] = quint16(a.at(i).toInt());
-        return w;
+        QJsonArray array;
+        for (quint16 w : words)
+            array.append(int(w));
+        return array;
     }
 };
 
@@ -89,8 +88,8 @@ TEST_F(HistoryCommands, ADeviceTaskIsRecordedAndListed)
     EXPECT_EQ(write.value("result").toString(), "done");
     EXPECT_EQ(write.value("range").toString(), "20 mA");
     EXPECT_EQ(write.value("file").toString(), file);
-    EXPECT_EQ(wordsOf(write.value("asFound")), kMeterWords);
-    EXPECT_EQ(wordsOf(write.value("asLeft")), written);
+    EXPECT_EQ(write.value("asFound"), jsonOf(kMeterWords));
+    EXPECT_EQ(write.value("asLeft"), jsonOf(written));
     EXPECT_TRUE(write.value("asLeftAcknowledged").toBool());
 
     ASSERT_EQ(run({"history", "-n", "1"}), cli::ExitDone);
@@ -136,9 +135,9 @@ TEST_F(HistoryCommands, ACalibrationThatStopsGivesTheMeterItsWordsAsFoundBack)
         ASSERT_GE(list.size(), 2) << said.toStdString();
         EXPECT_EQ(list[0].toObject().value("task").toString(), "restore");
         EXPECT_EQ(list[0].toObject().value("result").toString(), "done");
-        EXPECT_EQ(wordsOf(list[0].toObject().value("readBack")), kMeterWords);
+        EXPECT_EQ(list[0].toObject().value("readBack"), jsonOf(kMeterWords));
         EXPECT_EQ(list[1].toObject().value("task").toString(), "calibrate");
-        EXPECT_EQ(wordsOf(list[1].toObject().value("asFound")), kMeterWords);
+        EXPECT_EQ(list[1].toObject().value("asFound"), jsonOf(kMeterWords));
     }
 }
 

@@ -100,17 +100,7 @@ TEST_F(Recording, AReplyCutAtItsLastByteKeepsTheWordsAsFoundAndTheFailure)
 TEST_F(Recording, RestoreGivesABrokenCalibrationTheWordsAsFoundBack)
 {
     open(Task::CalibrateAndWrite);
-    form.weiterbutton->click();
-    finishPass();
-    clock.advance(1500);
-    finishPass();
-    typeReading(QStringLiteral("   -3"));
-    form.OKButton->click();
-    finishPass();
-    typeReading(QStringLiteral(" 1998"));
-    meter.cutFrames = {meter.framesSeen() + 1}; // the final write pass
-    form.OKButton->click();
-    finishPass();
+    runCalibration([this] { meter.cutFrames = {meter.framesSeen() + 1}; }); // the final write
     ASSERT_EQ(infoColour(), kRed);
     const history::TaskRecord broken = newest();
     EXPECT_EQ(broken.task, history::TaskName::Calibrate);
@@ -232,6 +222,23 @@ TEST_F(Recording, ReadBackAfterWriteCatchesAWordTheMeterDidNotStore)
         form.close();
         clock.advance(3000);
     }
+}
+
+TEST_F(Recording, ACalibrationReadsBackAfterItsFinalWriteWhenAsked)
+{
+    host.verify = true;
+    open(Task::CalibrateAndWrite);
+    runCalibration();
+    EXPECT_FALSE(shown(form.Fertigbutton)) << "the read-back follows";
+    EXPECT_FALSE(form.sequence().wordsToGiveBack()) << "the meter took its new calibration";
+    clock.advance(1500);
+    finishPass();
+    EXPECT_EQ(info(), (QStringList{T(372), QStringLiteral("Zurückgelesen: alle 16 Wörter wie geschrieben.")}));
+    EXPECT_EQ(infoColour(), kLime);
+    const history::TaskRecord r = newest();
+    EXPECT_TRUE(r.done);
+    EXPECT_EQ(r.readBack, r.asLeft);
+    EXPECT_EQ(r.readBack, meter.words());
 }
 
 } // namespace

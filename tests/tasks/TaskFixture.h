@@ -23,6 +23,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 // Readable failure messages.
@@ -140,6 +141,23 @@ protected:
         finishPass();
         clock.advance(1500);
         finishPass();
+    }
+
+    // A calibration from o.k. to the evaluation of its final write pass: offset -3, gain 1998,
+    // each typed and confirmed; beforeFinalWrite acts just before the last o.k.
+    void runCalibration(const std::function<void()> &beforeFinalWrite = {})
+    {
+        form.weiterbutton->click();
+        finishPass();
+        clock.advance(1500);
+        finishPass();
+        const char *const readings[] = {"   -3", " 1998"};
+        for (const char *reading : readings) {
+            typeReading(QString::fromLatin1(reading));
+            if (beforeFinalWrite && reading == readings[1]) beforeFinalWrite();
+            form.OKButton->click();
+            finishPass();
+        }
     }
 
     void typeReading(const QString &text)
