@@ -207,6 +207,7 @@ void TForm1::Laden1Click()
     m_dateimem = sh::readSettingsFile(*path);
     m_ui->dateimem->setPlainText(m_dateimem.join(QLatin1Char('\n')));
     ConfigFileName = *path;
+    m_openFileName = *path; // the next load starts with the file last loaded or saved
     applySettingsFromLines(m_dateimem);
     m_link.SetInterfaceLines(m_link.PortName, m_link.PowerOn, m_link.SignalOn, true);
     m_powerontimer->start();
