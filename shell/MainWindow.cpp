@@ -97,6 +97,8 @@ TForm1::TForm1(zor::Scheduler &scheduler, zor::link::Link &link, QWidget *parent
     m_com[0] = ui.COM11, m_com[1] = ui.COM21, m_com[2] = ui.COM31, m_com[3] = ui.COM41;
     decorate();
     finishMenu();
+    showRecentFiles();
+    setAcceptDrops(true);
     ui.ComInfo->setToolTip(m_link.port().deviceName(m_link.PortNumber));
     connectHandlers();
     setupHelpMap();
@@ -172,12 +174,16 @@ void TForm1::finishMenu()
                 a->setParent(menu);
     for (QAction *a : {ui.N4, ui.MLanguage, ui.N3})
         a->setParent(ui.menubar);
-    const std::pair<QMenu *, const char *> separators[] = {
-        {ui.Datei1, "N1"}, {ui.Kommunikation1, "xxx1"}, {ui.Hilfe1, "N2"}};
-    for (const auto &[menu, name] : separators)
+    const std::pair<QMenu *, QStringList> separators[] = {
+        {ui.Datei1, {QStringLiteral("N1"), QStringLiteral("RecentFilesEnd")}},
+        {ui.Kommunikation1, {QStringLiteral("xxx1")}},
+        {ui.Hilfe1, {QStringLiteral("N2")}}};
+    for (const auto &[menu, names] : separators) {
+        qsizetype next = 0;
         for (QAction *a : menu->actions())
-            if (a->isSeparator())
-                a->setObjectName(QLatin1String(name));
+            if (a->isSeparator() && next < names.size())
+                a->setObjectName(names[next++]);
+    }
 }
 
 void TForm1::connectHandlers()
@@ -211,6 +217,10 @@ void TForm1::connectHandlers()
         connect(m_dp[n], &QRadioButton::clicked, this, [this, n] { guarded([this, n] { DPClick(n); }); });
     for (int n = 0; n < 4; ++n)
         connect(m_com[n], &QAction::triggered, this, [this, n] { guarded([this, n] { COMClick(n + 1); }); });
+    for (QAction *recent : {ui.RecentFile1, ui.RecentFile2, ui.RecentFile3, ui.RecentFile4})
+        connect(recent, &QAction::triggered, this, [this, recent] {
+            guarded([this, recent] { openRecentFile(recent->data().toString()); });
+        });
     const MaskEdit *fields[7] = {ui.Skalin1, ui.Skalin2, ui.Skalout1, ui.Skalout2,
                                  ui.Testin1, ui.RelaisOn, ui.RelaisOff};
     for (int i = 0; i < 7; ++i)

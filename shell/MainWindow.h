@@ -11,6 +11,7 @@
 
 class QAction;
 class QCheckBox;
+class QMimeData;
 class QDialog;
 class QRadioButton;
 
@@ -108,6 +109,13 @@ public:
     void About1Click();
     void Image1DblClick();
 
+    // Loads a settings file as the load command does, without its dialog (a file named on the
+    // command line, dropped on the window, or chosen from the recent files). At a first start it
+    // waits until the port dialog has closed, so that its defaults do not replace the file's.
+    void openFile(const QString &path);
+    // The recent files the Datei menu shows, newest first.
+    QStringList recentFiles() const;
+
     // Runs a modal window of ours; tests replace it to act inside the window instead of a
     // nested event loop. Afterwards the main window is active again.
     static void setModalRunner(std::function<void(QDialog &)> runner);
@@ -151,6 +159,13 @@ private:
     // A damaged "initdig.txt": a valid state from what it gives validly, and the error to show.
     zor::Error recoverFromDamagedInitFile(const zor::Error &cause);
     void showFileName(const QString &path);
+    // The load command's steps after its dialog.
+    void loadSettingsFile(const QString &path);
+    void openRecentFile(const QString &path);
+    void rememberFile(const QString &path);
+    void showRecentFiles();
+    // A drag that carries one local .dig file.
+    static QString droppedSettingsFile(const QMimeData *mime);
 
     zor::Scheduler &m_scheduler;
     zor::link::Link &m_link;
@@ -167,6 +182,7 @@ private:
     QString m_saveFileName;   // SaveFile's file name
     QString ConfigFileName;
     QStringList m_dateimem;
+    QString m_pendingFile; // to load once the first-run dialog has closed
 
     std::unique_ptr<zor::OneShotTimer> m_starttimer, m_powerontimer, m_Timer2, m_Timer3;
 

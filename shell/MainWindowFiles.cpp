@@ -8,6 +8,7 @@
 #include "platform/Error.h"
 #include "platform/Guard.h"
 #include "platform/Scheduler.h"
+#include "settings/RecentFiles.h"
 #include "settings/SettingsFile.h"
 #include "shell/MainWindow.h"
 #include "shell/PortDialog.h"
@@ -18,6 +19,9 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+#include <utility>
 #include <QPlainTextEdit>
 
 using zor::T;
@@ -168,6 +172,8 @@ void TForm1::starttimerTimer()
     zor::desktop().beep();
     if (m_windows.comPreSelect)
         runModal(*m_windows.comPreSelect);
+    if (!m_pendingFile.isEmpty())
+        loadSettingsFile(std::exchange(m_pendingFile, QString()));
 }
 
 void TForm1::showFileName(const QString &path)
@@ -195,6 +201,7 @@ void TForm1::Speichern1Click()
     m_openFileName = *path;
     showFileName(*path);
     appendMem(T(192));
+    rememberFile(*path);
 }
 
 void TForm1::Laden1Click()
@@ -204,10 +211,15 @@ void TForm1::Laden1Click()
                                                                            : m_openFileName);
     if (!path)
         return;
-    m_dateimem = sh::readSettingsFile(*path);
+    loadSettingsFile(*path);
+}
+
+void TForm1::loadSettingsFile(const QString &path)
+{
+    m_dateimem = sh::readSettingsFile(path);
     m_ui->dateimem->setPlainText(m_dateimem.join(QLatin1Char('\n')));
-    ConfigFileName = *path;
-    m_openFileName = *path; // the next load starts with the file last loaded or saved
+    ConfigFileName = path;
+    m_openFileName = path; // the next load starts with the file last loaded or saved
     applySettingsFromLines(m_dateimem);
     m_link.SetInterfaceLines(m_link.PortName, m_link.PowerOn, m_link.SignalOn, true);
     m_powerontimer->start();
@@ -221,4 +233,71 @@ void TForm1::Laden1Click()
     showFileName(ConfigFileName);
     appendMem(T(195));
     m_ui->Panel1->setFocus(Qt::OtherFocusReason);
+    rememberFile(path);
+}
+
+// ---- files from elsewhere: the command line, a drop, the recent files ------------------------
+
+void TForm1::openFile(const QString &path)
+{
+    if (m_starttimer->isActive()) {
+        m_pendingFile = path;
+        return;
+    }
+    loadSettingsFile(path);
+}
+
+void TForm1::openRecentFile(const QString &path)
+{
+    try {
+        openFile(path);
+    } catch (const zor::Error &) {
+        // A file that is gone or broken leaves the list; the error box says why.
+        sh::RecentFiles::remove(path);
+        showRecentFiles();
+        throw;
+    }
+}
+
+void TForm1::rememberFile(const QString &path)
+{
+    sh::RecentFiles::add(path);
+    showRecentFiles();
+}
+
+QStringList TForm1::recentFiles() const
+{
+    return sh::RecentFiles::load();
+}
+
+void TForm1::showRecentFiles()
+{
+    const Ui::TForm1 &ui = *m_ui;
+    const QStringList files = sh::RecentFiles::load();
+    QAction *items[] = {ui.RecentFile1, ui.RecentFile2, ui.RecentFile3, ui.RecentFile4};
+    for (int i = 0; i < sh::RecentFiles::kMaxFiles; ++i) {
+        const bool shown = i < files.size();
+        items[i]->setVisible(shown);
+        if (!shown)
+            continue;
+        // "&1 /path/tank3.dig": the number is the access key; an '&' of the path stays one.
+        QString label = files[i];
+        label.replace(u'&', QStringLiteral("&&"));
+        items[i]->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(label));
+        items[i]->setData(files[i]);
+    }
+    for (QAction *a : ui.Datei1->actions())
+        if (a->objectName() == QLatin1String("RecentFilesEnd"))
+            a->setVisible(!files.isEmpty());
+}
+
+QString TForm1::droppedSettingsFile(const QMimeData *mime)
+{
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1)
+        return {};
+    const QUrl url = mime->urls().first();
+    if (!url.isLocalFile())
+        return {};
+    const QString path = url.toLocalFile();
+    return path.endsWith(QLatin1String(".dig"), Qt::CaseInsensitive) ? path : QString();
 }

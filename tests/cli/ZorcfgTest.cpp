@@ -453,7 +453,8 @@ TEST_F(Zorcfg, PortInterfaceAndMeterFaultsGiveDeviceCode)
     };
     for (const FaultCase &c : cases) {
         SCOPED_TRACE(c.name);
-        env = {};
+        env.cannotOpen.clear();
+        env.prepare = nullptr;
         env.meterWords = kMeterWords;
         c.fault(env);
         EXPECT_EQ(run(QStringList{"read", "--lang", "en"} + c.portArgs), cli::ExitDeviceFault);
