@@ -58,16 +58,19 @@ TEST_F(PortsAndSwitchesTest, ChoosingAPortThatCannotBeOpenedKeepsTheChoiceAndThe
     EXPECT_TRUE(child<QAction>("COM31")->isChecked());
     EXPECT_EQ(text("ComInfo"), QStringLiteral("COM3"));
     EXPECT_EQ(mem(), (QStringList{QStringLiteral("COM3  kann nicht geöffnet werden"),
-                                   QStringLiteral("COM3 (eventuell bereits belegt)"),
-                                   QStringLiteral(" ausgewählte Schnittstelle seriell: COM3")}));
+                                  QStringLiteral("COM3 (eventuell bereits belegt)"),
+                                  QStringLiteral("COM3: virtual port, nothing connected lässt sich "
+                                                 "nicht öffnen: device cannot be opened"),
+                                  QStringLiteral(" ausgewählte Schnittstelle seriell: COM3")}));
     EXPECT_EQ(text("Skalin2"), QStringLiteral("   17"));
     EXPECT_FALSE(child<QLabel>("ComInfo")->toolTip().isEmpty());
 
     // The same port again: closed, reopened, and the line once more.
     child<QAction>("COM11")->trigger();
     child<QAction>("COM11")->trigger();
-    EXPECT_EQ(mem().mid(3), (QStringList{QStringLiteral(" ausgewählte Schnittstelle seriell: COM1"),
-                                          QStringLiteral(" ausgewählte Schnittstelle seriell: COM1")}));
+    EXPECT_EQ(mem().mid(4),
+              (QStringList{QStringLiteral(" ausgewählte Schnittstelle seriell: COM1"),
+                           QStringLiteral(" ausgewählte Schnittstelle seriell: COM1")}));
     EXPECT_TRUE(m_port->isOpen());
     EXPECT_EQ(m_port->portNumber(), 1);
 }
