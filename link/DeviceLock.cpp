@@ -74,6 +74,8 @@ DeviceLock::Result DeviceLock::take(const QString &device)
     if (m_fd >= 0 && path == m_path) return Result::Taken;
     release();
     m_holder.reset();
+    // Nothing to hold: the open fails anyway, and no lock file is left for it.
+    if (!QFileInfo::exists(device)) return Result::Unavailable;
 #ifdef Q_OS_UNIX
     const QByteArray name = QFile::encodeName(path);
     bool writable = true;

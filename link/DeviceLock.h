@@ -34,6 +34,7 @@ public:
     DeviceLock &operator=(const DeviceLock &) = delete;
 
     // Takes the lock of device without waiting; a lock held for another device is released.
+    // A device that is not there is not locked (Unavailable).
     Result take(const QString &device);
     void release();
     bool held() const { return m_fd >= 0; }

@@ -516,6 +516,7 @@ TEST_F(DeviceLockTest, AMissingDeviceIsNamedWithThePortsFound)
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("COM2 (") + missing)) << e.what();
     }
     EXPECT_FALSE(DeviceLock::holderOf(missing)) << "a failed open keeps no lock";
+    EXPECT_FALSE(QFileInfo::exists(DeviceLock::lockFileFor(missing))) << "nor leaves a file";
     EXPECT_EQ(tryOpenDevice(missing, {zor::test::ftdiAdapter(0)}).value().portsFound,
               QStringList{QStringLiteral("ttyUSB0 (FT232R USB UART)")});
 }
