@@ -70,8 +70,9 @@ void assignDevice(int n, const QString &device)
     else
         settings->setValue(key(n), device);
     settings->sync();
-    if (settings->status() != QSettings::NoError)
-        throw Error(say(kCannotSave).arg(QDir::toNativeSeparators(settings->fileName())));
+    if (settings->status() == QSettings::NoError) return;
+    const QString file = QDir::toNativeSeparators(settings->fileName());
+    throw Error(say(kCannotSave, 0).arg(file), say(kCannotSave, 1).arg(file));
 }
 
 QString deviceToKeep(const QString &given, const QList<PortInfo> &found)
