@@ -35,10 +35,13 @@ const Phrase kGeneralHelp{
     "die Datei schreiben\n"
     "  series DATEI.dig --port COMn [--log DATEI.csv]\n"
     "                                    die Datei in ein Gerät nach dem anderen schreiben\n"
+    "  ports [--assign COMn=GERÄT | --unassign COMn]\n"
+    "                                    die gefundenen Schnittstellen und wohin COM1 bis COM4\n"
+    "                                    führen\n"
     "\n"
     "Optionen:\n"
-    "  --port COMn     Schnittstelle COM1 bis COM4: das Gerät in $ZOR_COMn, sonst "
-    "/dev/ttyUSB<n-1>\n"
+    "  --port COMn     Schnittstelle COM1 bis COM4: das Gerät in $ZOR_COMn, sonst das\n"
+    "                  COMn zugeordnete (zorcfg ports), sonst /dev/ttyUSB<n-1>\n"
     "  --device PFAD   diese serielle Schnittstelle statt --port (heißt in Meldungen und "
     "Dateien COM1)\n"
     "  --lang de|en    Sprache aller Meldungen (Vorgabe: aus LC_ALL, LC_MESSAGES, LANG)\n"
@@ -67,10 +70,12 @@ const Phrase kGeneralHelp{
     "the file\n"
     "  series FILE.dig --port COMn [--log FILE.csv]\n"
     "                                    write the file into one meter after another\n"
+    "  ports [--assign COMn=DEVICE | --unassign COMn]\n"
+    "                                    the serial ports found and where COM1 to COM4 lead\n"
     "\n"
     "Options:\n"
-    "  --port COMn     serial port COM1 to COM4: the device in $ZOR_COMn, else "
-    "/dev/ttyUSB<n-1>\n"
+    "  --port COMn     serial port COM1 to COM4: the device in $ZOR_COMn, else the one\n"
+    "                  assigned to COMn (zorcfg ports), else /dev/ttyUSB<n-1>\n"
     "  --device PATH   this serial device instead of --port (called COM1 in messages and "
     "files)\n"
     "  --lang de|en    language of every message (default: from LC_ALL, LC_MESSAGES, LANG)\n"
@@ -85,9 +90,9 @@ const Phrase kGeneralHelp{
     "Example:\n"
     "  zorcfg write tank3.dig --port COM2\n"};
 
-const std::array<CommandInfo, 6> &commands()
+const std::array<CommandInfo, 7> &commands()
 {
-    static const std::array<CommandInfo, 6> table{{
+    static const std::array<CommandInfo, 7> table{{
         {Command::Show,
          "show",
          true,
@@ -246,6 +251,33 @@ const std::array<CommandInfo, 6> &commands()
           "\n"
           "Example:\n"
           "  zorcfg series tank3.dig --port COM2 --log tank3-series.csv\n"}},
+        {Command::Ports,
+         "ports",
+         false,
+         false,
+         {QStringLiteral("--assign"), QStringLiteral("--unassign")},
+         {"Aufruf: zorcfg ports [--assign COMn=GERÄT | --unassign COMn] [--lang de|en] [--json]\n"
+          "\n"
+          "Nennt die seriellen Schnittstellen dieses Rechners (keine wird geöffnet) und das\n"
+          "Gerät, das COM1 bis COM4 öffnen, mit seiner Herkunft: $ZOR_COMn, wenn gesetzt,\n"
+          "sonst das COMn zugeordnete Gerät, sonst /dev/ttyUSB<n-1>. --assign ordnet GERÄT\n"
+          "für diesen Benutzer COMn zu; ein USB-Adapter wird unter seinem Namen in\n"
+          "/dev/serial/by-id behalten und bleibt so COMn an jeder Buchse. --unassign gibt COMn\n"
+          "seine Vorgabe zurück. zor48x24 und jedes --port nutzen dieselbe Zuordnung.\n"
+          "\n"
+          "Beispiel:\n"
+          "  zorcfg ports --assign COM2=/dev/ttyUSB0\n",
+          "Usage: zorcfg ports [--assign COMn=DEVICE | --unassign COMn] [--lang de|en] [--json]\n"
+          "\n"
+          "Lists the serial ports found on this machine (none is opened) and the device each\n"
+          "of COM1 to COM4 opens, with where it comes from: $ZOR_COMn when set, else the\n"
+          "device assigned to COMn, else /dev/ttyUSB<n-1>. --assign keeps DEVICE for COMn for\n"
+          "this user; a USB adapter is kept by its /dev/serial/by-id name, so that it stays\n"
+          "COMn in any socket. --unassign gives COMn back to its default. zor48x24 and every\n"
+          "--port use the same assignments.\n"
+          "\n"
+          "Example:\n"
+          "  zorcfg ports --assign COM2=/dev/ttyUSB0\n"}},
     }};
     return table;
 }
@@ -262,10 +294,10 @@ bool isHelp(const QString &arg)
     return arg == QLatin1String("--help") || arg == QLatin1String("-h");
 }
 
-const QStringList kValueOptions{QStringLiteral("--port"),   QStringLiteral("--device"),
-                                QStringLiteral("--lang"),   QStringLiteral("-o"),
-                                QStringLiteral("--output"), QStringLiteral("--log"),
-                                QStringLiteral("--test")};
+const QStringList kValueOptions{
+    QStringLiteral("--port"), QStringLiteral("--device"), QStringLiteral("--lang"),
+    QStringLiteral("-o"),     QStringLiteral("--output"), QStringLiteral("--log"),
+    QStringLiteral("--test"), QStringLiteral("--assign"), QStringLiteral("--unassign")};
 
 std::optional<int> comPortNumber(const QString &name)
 {
@@ -297,6 +329,12 @@ const Phrase kPortNeeded{"--port COMn oder --device PFAD wird gebraucht",
                          "--port COMn or --device PATH is needed"};
 const Phrase kPortValue{"--port nimmt COM1 bis COM4, nicht '%1'",
                         "--port takes COM1 to COM4, not '%1'"};
+const Phrase kAssignAndUnassign{"entweder --assign oder --unassign angeben, nicht beides",
+                                "give either --assign or --unassign, not both"};
+const Phrase kAssignValue{"--assign nimmt COMn=GERÄT (COM1 bis COM4), nicht '%1'",
+                          "--assign takes COMn=DEVICE (COM1 to COM4), not '%1'"};
+const Phrase kUnassignValue{"--unassign nimmt COM1 bis COM4, nicht '%1'",
+                            "--unassign takes COM1 to COM4, not '%1'"};
 
 // --lang as given anywhere in the arguments, so that even a usage error speaks it.
 std::optional<int> givenLanguage(const QStringList &args)
@@ -376,6 +414,8 @@ ParsedArguments parseArguments(const QStringList &args, int defaultLanguage)
     QStringList seen;
     QString device;
     QString port;
+    QString assign;
+    QString unassign;
     for (qsizetype i = 1; i < args.size(); ++i) {
         QString arg = args.at(i);
         if (!arg.startsWith(u'-') || arg == QLatin1String("-")) {
@@ -422,6 +462,10 @@ ParsedArguments parseArguments(const QStringList &args, int defaultLanguage)
         } else if (arg == QLatin1String("--test")) {
             if (!parseTestValue(*value)) return usage(prefix + say(kTestValue, l).arg(*value));
             o.test = *value;
+        } else if (arg == QLatin1String("--assign")) {
+            assign = *value;
+        } else if (arg == QLatin1String("--unassign")) {
+            unassign = *value;
         }
     }
 
@@ -445,6 +489,20 @@ ParsedArguments parseArguments(const QStringList &args, int defaultLanguage)
         }
         o.portName = QStringLiteral("COM%1").arg(choice.number);
         o.port = choice;
+    }
+
+    if (!assign.isEmpty() && !unassign.isEmpty()) return usage(prefix + say(kAssignAndUnassign, l));
+    if (!assign.isEmpty()) {
+        const qsizetype eq = assign.indexOf(u'=');
+        const auto n = comPortNumber(assign.left(eq));
+        if (eq < 0 || !n || eq + 1 >= assign.size())
+            return usage(prefix + say(kAssignValue, l).arg(assign));
+        o.assign = std::make_pair(*n, assign.mid(eq + 1));
+    }
+    if (!unassign.isEmpty()) {
+        const auto n = comPortNumber(unassign);
+        if (!n) return usage(prefix + say(kUnassignValue, l).arg(unassign));
+        o.unassign = *n;
     }
 
     p.options = o;

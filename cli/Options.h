@@ -5,10 +5,11 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 namespace zor::cli {
 
-enum class Command { Show, Read, Write, Verify, Calibrate, Series };
+enum class Command { Show, Read, Write, Verify, Calibrate, Series, Ports };
 
 struct Options
 {
@@ -21,6 +22,8 @@ struct Options
     QString log;                    // series --log FILE.csv
     int language = 0;               // 0 German, 1 English
     bool json = false;
+    std::optional<std::pair<int, QString>> assign; // ports --assign COMn=DEVICE
+    std::optional<int> unassign;                   // ports --unassign COMn
 };
 
 // The arguments understood: options to run, a help or version text to print, or a usage error.

@@ -4,10 +4,12 @@
 #include "cli/DeviceSession.h"
 #include "cli/Options.h"
 #include "cli/Output.h"
+#include "cli/PortsCommand.h"
 #include "config/FieldRules.h"
 #include "config/Numbers.h"
 #include "config/Scaling.h"
 #include "link/MeterLimits.h"
+#include "link/OpenFailure.h"
 #include "platform/Error.h"
 #include "texts/Phrase.h"
 #include "texts/TextTable.h"
@@ -171,6 +173,9 @@ std::unique_ptr<DeviceSession> openSession(Context &c)
         c.p.message(say(kDeviceIs).arg(c.o.portName, c.o.port->devicePath));
     try {
         session->probe();
+    } catch (const link::PortOpenError &e) {
+        c.p.error(link::causeLine(e.failure(), c.o.portName)); // why, and what to do
+        return nullptr;
     } catch (const Error &e) {
         c.p.error(e.message(c.o.language));
         return nullptr;
@@ -501,6 +506,9 @@ int runZorcfg(const QStringList &args, QTextStream &in, QTextStream &out, QTextS
         break;
     case Command::Series:
         exitCode = series(c);
+        break;
+    case Command::Ports:
+        exitCode = portsCommand(o, env, printer);
         break;
     }
     printer.finish(exitCode);

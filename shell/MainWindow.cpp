@@ -99,7 +99,8 @@ TForm1::TForm1(zor::Scheduler &scheduler, zor::link::Link &link, QWidget *parent
     finishMenu();
     showRecentFiles();
     setAcceptDrops(true);
-    ui.ComInfo->setToolTip(m_link.port().deviceName(m_link.PortNumber));
+    ui.CommPortSetup1->setToolTipsVisible(true);
+    showPortTips(zor::Language);
     connectHandlers();
     setupHelpMap();
     writeControls();
@@ -204,6 +205,9 @@ void TForm1::connectHandlers()
     on(ui.KalParButt, &QPushButton::clicked, &TForm1::KalParButtClick);
     on(ui.MenueKalPar, &QAction::triggered, &TForm1::KalParButtClick);
     on(ui.MLanguage, &QAction::triggered, &TForm1::MLanguageClick);
+    on(ui.PortAssign1, &QAction::triggered, &TForm1::PortAssign1Click);
+    connect(this, &TForm1::languageApplied, this,
+            [this](int language) { guarded([this, language] { portItemsLanguage(language); }); });
     on(ui.Hilfe2, &QAction::triggered, &TForm1::Hilfe2Click);
     on(ui.About1, &QAction::triggered, &TForm1::About1Click);
     on(ui.Grenzwertart, &QToolButton::clicked, &TForm1::GrenzwertartClick);

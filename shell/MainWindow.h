@@ -53,6 +53,7 @@ public:
         TZORHelpEng *helpEng = nullptr;
         TZORHelpDeu *helpDeu = nullptr;
         TZOR1about *about = nullptr;
+        QDialog *portAssignment = nullptr;
     };
     void setWindows(const Windows &w) { m_windows = w; }
 
@@ -98,6 +99,8 @@ public:
     void FieldExit(int field);
     void Testin1KeyPress();
     void COMClick(int n);
+    void PortAssign1Click();
+    void ComInfoDblClick();
     void switchpowerClick();
     void switchsignalClick();
     void powerontimerTimer();
@@ -154,6 +157,10 @@ private:
     void setHelp(int entry);
     // ComInfo: the port's name, and the device behind it as its tooltip.
     void showPortName();
+    // The device behind each port and where it came from, as tooltips of ComInfo and the port
+    // items; the assignment item's caption.
+    void showPortTips(int language);
+    void portItemsLanguage(int language);
     void setSwitchChecked(QCheckBox *box, bool checked);
     void applySettingsFromLines(const QStringList &lines);
     // A damaged "initdig.txt": a valid state from what it gives validly, and the error to show.

@@ -1,8 +1,12 @@
 // Saves a picture of every window of the program, offscreen:
 //   zor-window-shots <folder> [language 0|1]
 // The windows are built as the program builds them, in a scratch working directory with a saved
-// state, on ports that do not exist. Run with QT_SCALE_FACTOR=2 for 200 %.
+// state, on ports that do not exist. Run with QT_SCALE_FACTOR=2 for 200 %. The port assignment
+// window shows a sample machine (a USB adapter and an on-board port) and a scratch user's
+// assignment, with the result of a failed test.
 #include "link/Link.h"
+#include "link/PortAssignmentWindow.h"
+#include "link/PortAssignments.h"
 #include "link/QSerialPortBackend.h"
 #include "link/TransferWindow.h"
 #include "platform/QtScheduler.h"
@@ -17,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -34,6 +39,42 @@ QByteArray initFile(int language)
         out += (lines[i] ? QByteArray(lines[i]) : QByteArray::number(language)) + "\r\n";
     return out;
 }
+
+// A USB adapter and an on-board UART; the adapter may not be opened by this user.
+class SamplePorts : public zor::link::PortCatalogue
+{
+public:
+    SamplePorts()
+    {
+        zor::link::PortInfo usb;
+        usb.systemName = QStringLiteral("ttyUSB0");
+        usb.systemPath = QStringLiteral("/dev/ttyUSB0");
+        usb.stablePath =
+            QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3Z7Q-if00-port0");
+        usb.description = QStringLiteral("FT232R USB UART");
+        usb.manufacturer = QStringLiteral("FTDI");
+        usb.serialNumber = QStringLiteral("A10K3Z7Q");
+        usb.vendorId = 0x0403;
+        usb.productId = 0x6001;
+        zor::link::PortInfo uart;
+        uart.systemName = QStringLiteral("ttyS0");
+        uart.systemPath = QStringLiteral("/dev/ttyS0");
+        m_ports = {usb, uart};
+    }
+    QList<zor::link::PortInfo> ports() const override { return m_ports; }
+    std::optional<zor::link::OpenFailure> tryOpen(const QString &device) const override
+    {
+        zor::link::OpenFailure denied;
+        denied.cause = zor::link::OpenFailure::Cause::NoPermission;
+        denied.device = device;
+        denied.group = QStringLiteral("dialout");
+        return denied;
+    }
+    QString adapter() const { return m_ports.first().stablePath; }
+
+private:
+    QList<zor::link::PortInfo> m_ports;
+};
 
 void settle()
 {
@@ -60,6 +101,8 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
+    // The assignments of a scratch user, not the developer's.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
     QFile f(QStringLiteral("initdig.txt"));
     f.open(QIODevice::WriteOnly);
     f.write(initFile(language));
@@ -95,6 +138,17 @@ int main(int argc, char **argv)
     w.helpEng->hide();
     shoot(w.about.get(), QStringLiteral("about"));
     w.about->hide();
+    SamplePorts samplePorts;
+    // COM1 as the environment names it, COM2 assigned, COM3 and COM4 by default.
+    for (const char *name : {"ZOR_COM2", "ZOR_COM3", "ZOR_COM4"})
+        qunsetenv(name);
+    zor::link::assignDevice(2, samplePorts.adapter());
+    PortAssignmentWindow assignment(scheduler, samplePorts, w.form1.get());
+    assignment.show();
+    settle();
+    assignment.findChild<QPushButton *>(QStringLiteral("test2"))->click();
+    shoot(&assignment, QStringLiteral("portassignment"));
+    assignment.hide();
     link.port().close();
     return failures == 0 ? 0 : 1;
 }

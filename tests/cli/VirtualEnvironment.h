@@ -6,6 +6,7 @@
 #include "link/DeviceBlock.h"
 #include "link/VirtualMeter.h"
 #include "platform/VirtualClock.h"
+#include "tests/support/PortsSupport.h"
 
 #include <functional>
 #include <map>
@@ -28,8 +29,10 @@ public:
     std::function<void(link::VirtualMeterPort &)> beforeLine;
     link::VirtualMeterPort *port = nullptr; // the port of the running command
     int portsMade = 0;
+    FakePortCatalogue catalogue; // the machine's serial ports
 
     zor::Scheduler &scheduler() override { return clock; }
+    const link::PortCatalogue &portCatalogue() const override { return catalogue; }
 
     std::unique_ptr<link::Port> makePort(const cli::PortChoice &choice) override
     {

@@ -79,6 +79,11 @@ protected:
     {
         auto port = std::make_unique<zor::link::VirtualMeterPort>(m_clock);
         m_port = port.get();
+        startWith(std::move(port));
+    }
+    // The same on another port (m_port stays null).
+    void startWith(std::unique_ptr<zor::link::Port> port)
+    {
         m_link = std::make_unique<zor::link::Link>(m_clock, std::move(port));
         m_windows = std::make_unique<ProgramWindows>(m_clock, *m_link);
         form()->show();
