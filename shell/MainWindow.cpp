@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 
+#include "config/CharacteristicWindow.h"
 #include "config/Contact.h"
 #include "link/Link.h"
 #include "link/Port.h"
@@ -98,6 +99,7 @@ TForm1::TForm1(zor::Scheduler &scheduler, zor::link::Link &link, QWidget *parent
     decorate();
     finishMenu();
     ui.ComInfo->setToolTip(m_link.port().deviceName(m_link.PortNumber));
+    m_characteristic = new zor::gui::CharacteristicWindow(this);
     connectHandlers();
     setupHelpMap();
     writeControls();
@@ -198,6 +200,9 @@ void TForm1::connectHandlers()
     on(ui.KalParButt, &QPushButton::clicked, &TForm1::KalParButtClick);
     on(ui.MenueKalPar, &QAction::triggered, &TForm1::KalParButtClick);
     on(ui.MLanguage, &QAction::triggered, &TForm1::MLanguageClick);
+    on(ui.Kennlinie1, &QAction::triggered, &TForm1::Kennlinie1Click);
+    connect(this, &TForm1::languageApplied, this, &TForm1::characteristicLanguage);
+    connect(this, &TForm1::recordChanged, this, &TForm1::characteristicRecord);
     on(ui.Hilfe2, &QAction::triggered, &TForm1::Hilfe2Click);
     on(ui.About1, &QAction::triggered, &TForm1::About1Click);
     on(ui.Grenzwertart, &QToolButton::clicked, &TForm1::GrenzwertartClick);

@@ -26,6 +26,10 @@ class Link;
 }
 } // namespace zor
 
+namespace zor::gui {
+class CharacteristicWindow;
+}
+
 class TComPreSelect;
 class TZORHelpDeu;
 class TZORHelpEng;
@@ -106,6 +110,11 @@ public:
     void Hilfe2Click();
     void About1Click();
     void Image1DblClick();
+    // The characteristic window: the menu item and a double click on Testout1 open it.
+    void Kennlinie1Click();
+    void characteristicLanguage(int language);
+    void characteristicRecord();
+    zor::gui::CharacteristicWindow *characteristicWindow() const { return m_characteristic; }
 
     // Runs a modal window of ours; tests replace it to act inside the window instead of a
     // nested event loop. Afterwards the main window is active again.
@@ -157,6 +166,7 @@ private:
     zor::config::Record m_rec;
     std::unique_ptr<MemEffects> m_effects;
     Windows m_windows;
+    zor::gui::CharacteristicWindow *m_characteristic = nullptr; // a child window of ours
     bool m_firstActivationDone = false;
     bool m_taskCalibrate = false;
     bool m_taskConfigure = false;

@@ -59,6 +59,9 @@ bool TForm1::eventFilter(QObject *watched, QEvent *e)
     } else if (e->type() == QEvent::MouseButtonDblClick && watched == m_ui->Image1) {
         zor::guarded([this] { Image1DblClick(); });
         return true;
+    } else if (e->type() == QEvent::MouseButtonDblClick && watched == m_ui->Testout1) {
+        zor::guarded([this] { Kennlinie1Click(); });
+        return true;
     } else if (e->type() == QEvent::MouseMove && watched->isWidgetType()) {
         auto *w = static_cast<QWidget *>(watched);
         if (w->window() == this) {
