@@ -24,19 +24,22 @@ quint8 replyByte(std::span<const quint8> recBuffer, std::size_t i)
     return i < recBuffer.size() ? recBuffer[i] : 0;
 }
 
-// One threshold in the meter's raw units: offset + (x − zero) scaled back by slope and gain.
 quint16 thresholdWord(qint32 x, const Words &words, const DeviceBlock &block)
+{
+    return truncToWord(thresholdRaw(x, words, block) + 0.5);
+}
+
+} // namespace
+
+double thresholdRaw(qint32 x, const Words &words, const DeviceBlock &block)
 {
     const qint64 s = static_cast<qint16>(words[1]);
     const double d = words[3]; // read back unsigned: a negative slope is not sign-extended
     double t = static_cast<double>(x + s);
     if (d != 0) t = t * 2048 / d;
     if (block.GainFactor > 0) t = t * 8196 / block.GainFactor; // deliberately 8196, not 8192
-    t = block.OffsetReading + t + 2048;
-    return truncToWord(t + 0.5);
+    return block.OffsetReading + t + 2048;
 }
-
-} // namespace
 
 quint16 truncToWord(double v)
 {

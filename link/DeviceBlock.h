@@ -40,6 +40,10 @@ void DecodeConfiguration(const DeviceBlock &block, config::Record &record, confi
 // The words a meter starts its calibration with.
 void SetCalibrationStart(DeviceBlock &block);
 
+// A threshold in the meter's raw units before it becomes word 6 or 7: offset + (x − zero)
+// scaled back by the slope word and the gain factor.
+double thresholdRaw(qint32 x, const Words &words, const DeviceBlock &block);
+
 // Low 16 bits of Trunc(v) (two's complement); 0 for a value that is not finite.
 quint16 truncToWord(double v);
 

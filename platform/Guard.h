@@ -2,6 +2,7 @@
 
 #include "platform/Desktop.h"
 #include "platform/Error.h"
+#include "platform/Language.h"
 
 #include <exception>
 #include <utility>
@@ -15,7 +16,7 @@ template <class F> void guarded(F &&handler)
     try {
         std::forward<F>(handler)();
     } catch (const Error &e) {
-        desktop().errorBox(e.message());
+        desktop().errorBox(e.shown(Language));
     } catch (const std::exception &e) {
         desktop().errorBox(QString::fromLocal8Bit(e.what()));
     }

@@ -3,10 +3,10 @@
 #include "config/Numbers.h"
 #include "config/Scaling.h"
 #include "platform/Error.h"
+#include "platform/FileWrite.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace zor::settings {
 
@@ -145,7 +145,7 @@ void ApplySettingsLines(SettingsTarget &t, const QStringList &dateimem, config::
 QStringList readSettingsFile(const QString &path)
 {
     const auto openError = [&path] {
-        return Error(QStringLiteral("Datei %1 kann nicht geöffnet werden").arg(path));
+        return fileOpenError(path);
     };
     // A FIFO or a terminal would block the read: only plain files are settings files.
     if (!QFileInfo(path).isFile()) throw openError();
@@ -158,13 +158,7 @@ QStringList readSettingsFile(const QString &path)
 
 void writeSettingsFile(const QString &path, const QStringList &lines)
 {
-    const QByteArray bytes = writeLines(lines);
-    QSaveFile file(path);
-    // Qt 6.4's commit() renames even when its final flush failed (disk full): flush first, so
-    // that a short write discards the temporary file and the old file stays.
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
-        !file.commit())
-        throw Error(QStringLiteral("Datei %1 kann nicht erstellt werden").arg(path));
+    writeWholeFile(path, writeLines(lines));
 }
 
 } // namespace zor::settings

@@ -52,9 +52,8 @@ void ApplySettingsLines(SettingsTarget &t, const QStringList &dateimem, config::
 // "Datei <path> kann nicht geöffnet werden" when the file is missing or unreadable.
 QStringList readSettingsFile(const QString &path);
 
-// Writes the lines atomically: a temporary file beside the target is renamed over it, so a
-// failed write leaves the previous file whole. Throws Error "Datei <path> kann nicht erstellt
-// werden".
+// Writes the lines as writeWholeFile does: atomically where the folder allows, else in place.
+// Throws Error "Datei <path> kann nicht erstellt werden".
 void writeSettingsFile(const QString &path, const QStringList &lines);
 
 } // namespace zor::settings

@@ -2,6 +2,7 @@
 
 #include "config/Numbers.h"
 #include "link/Link.h"
+#include "link/MeterLimits.h"
 #include "link/TransferCycle.h"
 #include "platform/Error.h"
 #include "platform/Guard.h"
@@ -162,8 +163,22 @@ void TaskSequence::weiterbuttonClick()
     step([this] { startTask(); });
 }
 
+void TaskSequence::refuse(const QList<link::LimitViolation> &violations)
+{
+    if (!violations.isEmpty()) throw link::writeRefused(violations);
+}
+
+void TaskSequence::refuseUnwritable(const link::DeviceBlock &calibration)
+{
+    refuse(link::checkConfiguration(m_host.record(), calibration));
+}
+
 void TaskSequence::startTask()
 {
+    // Nothing is sent, not even the read pass, for a configuration the meter cannot hold. A
+    // calibration makes new calibration values: its gain step checks the thresholds with them.
+    if (m_state.TaskKind == TaskKindValue::Write) refuseUnwritable(m_block);
+    if (m_state.TaskKind == TaskKindValue::CalibrateAndWrite) refuseUnwritable(link::DeviceBlock{});
     m_view.clearInfo();
     addInfoWithPort(ReadingFrom);
     m_view.setLabel1(T(ReadDevice));
@@ -260,6 +275,10 @@ void TaskSequence::evaluatePass()
             m_view.clearInfo();
             m_view.addInfo(T(ReadTakenOver));
             m_view.addInfo(T(RoundingErrors));
+            const auto garbled = link::checkReadWords(m_block.ReadWords);
+            if (!garbled.isEmpty())
+                for (const QString &line : link::readWarning(garbled, Language))
+                    m_view.addInfo(line);
         }
         showFinishButtons();
         endTask(m_state.TransferOK);
@@ -349,6 +368,7 @@ void TaskSequence::resettimerTimer()
             link::SetCalibrationStart(m_block);
             break;
         case TaskKindValue::Write:
+            refuseUnwritable(m_block);
             link::EncodeConfiguration(m_block, m_host.record());
             m_view.addInfo(T(WriteConfiguration));
             m_view.setLabel1(T(WriteConfiguration));
@@ -410,11 +430,16 @@ void TaskSequence::takeReading()
     const QString shown = config::padField(QString::number(number));
 
     if (!m_state.GainStep) {
+        refuse(link::checkOffsetReading(number));
         m_block.OffsetReading = static_cast<qint16>(static_cast<quint16>(number & 0xFFFF));
         m_block.ParamWords[0] = static_cast<quint16>(m_block.OffsetReading);
         m_view.setAnzeigeText(shown);
     } else {
-        m_block.GainFactor = gainFactorFor(number);
+        link::DeviceBlock calibrated = m_block;
+        calibrated.GainFactor = gainFactorFor(number);
+        refuse(link::checkGainFactor(calibrated.GainFactor, number));
+        refuseUnwritable(calibrated); // the gain changes the thresholds in raw units
+        m_block.GainFactor = calibrated.GainFactor;
         m_block.ParamWords[0] = static_cast<quint16>(m_block.OffsetReading);
         m_block.ParamWords[2] = static_cast<quint16>(m_block.GainFactor & 0xFFFF);
         link::EncodeConfiguration(m_block, m_host.record());

@@ -2,6 +2,7 @@
 
 #include "config/Record.h"
 #include "link/DeviceBlock.h"
+#include "link/MeterLimits.h"
 #include "platform/Scheduler.h"
 
 #include <QString>
@@ -146,6 +147,10 @@ private:
     void resettimerTimer();
     void offsettimerTimer();
     void addInfoWithPort(int entry);
+    // Throws the refusal when the words a write would make from the main window's
+    // configuration with these calibration values do not fit the meter.
+    void refuseUnwritable(const link::DeviceBlock &calibration);
+    void refuse(const QList<link::LimitViolation> &violations);
 
     link::Link &m_link;
     link::TransferCycle &m_cycle;

@@ -2,7 +2,7 @@
 
 namespace zor {
 
-int Language = 0;
+
 
 namespace {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Language.h"
+
 #include <QString>
 #include <array>
 
@@ -9,8 +11,6 @@ namespace zor {
 inline constexpr int kTextSlots = 453;
 using TextTableType = std::array<QString, kTextSlots>;
 
-// 0 German, 1 English.
-extern int Language;
 
 const TextTableType &TextTable();
 // Fills the 112 entries; every other slot stays empty. Idempotent.

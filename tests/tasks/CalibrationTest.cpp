@@ -126,12 +126,52 @@ TEST_F(Calibration, GainReadings)
     {
         const char *reading;
         qint32 gainFactor;
-    } rows[] = {{" 2000", 8192}, {" 1000", 16384}, {" 1998", 8200}, {"    0", 1}, {"-2000", -8191}};
+    } rows[] = {{" 2000", 8192}, {" 1000", 16384}, {" 1998", 8200}};
     for (const auto &row : rows) {
         SCOPED_TRACE(row.reading);
         complete(QStringLiteral("    0"), QString::fromLatin1(row.reading));
         EXPECT_EQ(form.sequence().block().GainFactor, row.gainFactor);
         EXPECT_EQ(meterWordsAfterRestart()[2], quint16(row.gainFactor));
+        form.close();
+        clock.advance(3000);
+    }
+}
+
+// A reading whose gain factor or offset does not fit its word, or whose factor pushes the
+// thresholds beyond the raw units, would wrap in the meter: the step refuses it and writes
+// nothing more.
+TEST_F(Calibration, ReadingsTheMeterCannotHoldAreRefused)
+{
+    const struct
+    {
+        const char *name;
+        const char *offset;
+        const char *gain; // nullptr: refused at the offset
+        const char *named;
+    } rows[] = {
+        {"offset beyond 16 bits", "99999", nullptr, "(OffsetReading, word 0) = 99999"},
+        {"negative gain", "    0", "-2000", "(GainFactor, word 2) = -8191"},
+        {"gain factor beyond 16 bits", "    0", "  100", "(GainFactor, word 2) = 163840"},
+        {"gain reading 0: factor 1 lifts the thresholds beyond the raw units", "    0", "    0",
+         "(word 6)"},
+    };
+    Language = 1;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        desktop.errors.clear();
+        if (row.gain) {
+            reachGainStep(QString::fromLatin1(row.offset));
+            typeReading(QString::fromLatin1(row.gain));
+        } else {
+            reachOffsetStep();
+            typeReading(QString::fromLatin1(row.offset));
+        }
+        ASSERT_FALSE(desktop.errors.isEmpty());
+        EXPECT_TRUE(desktop.errors[0].contains(QLatin1String(row.named)))
+            << desktop.errors[0].toStdString();
+        EXPECT_FALSE(shown(form.OKButton));
+        clock.advance(5000);
+        EXPECT_FALSE(cycle.running()) << "no write pass follows";
         form.close();
         clock.advance(3000);
     }
@@ -146,7 +186,7 @@ TEST_F(Calibration, OffsetReadings)
         quint16 word;
         bool inputError;
     } rows[] = {{"   -3", "   -3", 65533, false},
-                {"99999", "99999", 34463, false},
+                {"32767", "32767", 32767, false},
                 {"-9999", "-9999", 55537, false},
                 {" - 3 ", "    0", 0, true},
                 {"+12  ", "   12", 12, false}};

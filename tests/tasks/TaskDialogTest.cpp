@@ -126,6 +126,23 @@ TEST_P(ReadTask, WritesTheWordsBackThenTakesThemOver)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadTask, ::testing::ValuesIn(kReadCases), RowName());
 
+TEST_F(DialogTest, AReadOfWordsNoConfiguredMeterHoldsIsTakenOverWithAWarning)
+{
+    link::Words garbled = kMeterWords;
+    garbled[5] = 255;   // decimal point
+    garbled[9] = 65535; // Skalin1 555,35
+    meter.setWords(garbled);
+    Language = 1;
+    open(Task::Read);
+    runReadAndWrite();
+    const QStringList lines = info();
+    ASSERT_EQ(lines.size(), 5) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Warning: the device holds values")));
+    EXPECT_EQ(lines[3], QStringLiteral("decimal point (DecimalPoint, word 5) = 255, allowed: 0 … 4"));
+    EXPECT_EQ(lines[4], QStringLiteral("input signal (1) (Skalin1, word 9) = 555,35, allowed: -100 … 100"));
+    EXPECT_EQ(host.decoded, 1);
+}
+
 TEST_F(DialogTest, EnglishReadResultHasAnEmptySecondLine)
 {
     Language = 1;
@@ -357,15 +374,17 @@ TEST_F(DialogTest, FailedWritePassOffersRepeatAndReady)
     EXPECT_EQ(focused(), form.Fertigbutton);
 }
 
-TEST_F(DialogTest, ThresholdThatIsNoIntegerStopsBeforeTheWritePass)
+TEST_F(DialogTest, ThresholdThatIsNoIntegerIsRefusedBeforeAnythingIsSent)
 {
     host.rec.relaisOn = QStringLiteral("  1,5");
     open(Task::Write);
     form.weiterbutton->click();
-    finishPass();
-    clock.advance(1500);
-    EXPECT_EQ(desktop.errors.size(), 1);
     EXPECT_FALSE(cycle.running());
+    clock.advance(5000);
+    ASSERT_EQ(desktop.errors.size(), 1);
+    EXPECT_TRUE(desktop.errors[0].contains(QStringLiteral("(RelaisOn) = 1,5")))
+        << desktop.errors[0].toStdString();
+    EXPECT_TRUE(meter.written.empty());
     EXPECT_EQ(meter.words(), kMeterWords);
 }
 

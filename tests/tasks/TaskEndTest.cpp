@@ -83,12 +83,10 @@ TEST_F(TaskEnd, IsToldOnceWhenTheDialogShowsTheEnd)
          End{false, true, kRed}},
         {"calibration write pass fails", Task::CalibrateAndWrite, [this] { calibrate(true); },
          End{false, true, kRed}},
-        {"an error stops the task before its write pass", Task::Write,
+        {"a configuration the meter cannot hold stops the task at its start", Task::Write,
          [this] {
              host.rec.relaisOn = QStringLiteral("  1,5");
              form.weiterbutton->click();
-             finishPass();
-             clock.advance(1500);
              ASSERT_EQ(desktop.errors.size(), 1);
          },
          End{false, false, white}},

@@ -38,6 +38,17 @@ namespace zor::test {
 class FakeHost : public tasks::TaskHost
 {
 public:
+    // A main window with a range applied and its scaling computed (0 … 20 mA onto 0 … 2000),
+    // as after its first run: a write of a flat scaling is refused.
+    FakeHost()
+    {
+        rec.rangeIndex = 1;
+        rec.rangeFullScale = 20.0;
+        rec.unitText = QStringLiteral("mA ");
+        rec.slope = 100.0;
+        rec.fullScaleDisplay = 2000;
+    }
+
     bool taskCalibrate = false;
     bool taskConfigure = false;
     config::Record rec;
