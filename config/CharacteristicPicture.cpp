@@ -2,6 +2,7 @@
 
 #include "config/Numbers.h"
 #include "platform/Error.h"
+#include "platform/FileWrite.h"
 #include "texts/Phrase.h"
 #include "texts/TextTable.h"
 
@@ -11,7 +12,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include <algorithm>
@@ -42,7 +42,6 @@ const Phrase kTest{"Test", "test"};
 const Phrase kContactOn{"Kontakt ON", "contact ON"};
 const Phrase kContactOff{"Kontakt OFF", "contact OFF"};
 const Phrase kOutsideRange{"außerhalb des Eingangsbereichs", "outside the input range"};
-const Phrase kCannotWrite{"Datei %1 kann nicht erstellt werden", "cannot create file %1"};
 const Phrase kUnknownFormat{"%1: nur .png und .svg", "%1: only .png and .svg"};
 
 constexpr int kNotUsed = 405; // "nicht benutzt"
@@ -705,7 +704,7 @@ std::optional<PictureFormat> pictureFormatOf(const QString &path)
 void exportCharacteristic(const Characteristic &c, const QString &path, int language)
 {
     const auto format = pictureFormatOf(path);
-    if (!format) throw Error(say(kUnknownFormat, language).arg(path));
+    if (!format) throw Error(say(kUnknownFormat, 0).arg(path), say(kUnknownFormat, 1).arg(path));
     const QRectF area(QPointF(0, 0), QSizeF(kExportSize));
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -729,11 +728,8 @@ void exportCharacteristic(const Characteristic &c, const QString &path, int lang
         }
         image.save(&buffer, "PNG");
     }
-    QSaveFile file(path);
-    // flush before commit: a short write must discard the temporary file, not replace the old one.
-    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
-        !file.flush() || !file.commit())
-        throw Error(say(kCannotWrite, language).arg(path));
+    if (bytes.isEmpty()) throw fileCreateError(path);
+    writeWholeFile(path, bytes);
 }
 
 } // namespace zor::plot

@@ -26,8 +26,8 @@ QFont exportFont();
 enum class PictureFormat { Png, Svg };
 // By the file name's suffix (case ignored); none for any other.
 std::optional<PictureFormat> pictureFormatOf(const QString &path);
-// Writes the picture to path atomically: a failure leaves an existing file whole. Throws
-// zor::Error naming the file, in language.
+// Writes the picture with texts in language to path as a whole file (zor::writeWholeFile).
+// Throws zor::Error naming the file.
 void exportCharacteristic(const config::Characteristic &c, const QString &path, int language);
 
 } // namespace zor::plot

@@ -77,7 +77,7 @@ TEST_F(Picture, RefusedNamesLeaveNoFile)
             plot::exportCharacteristic(characteristicOf(r), path, 1);
             ADD_FAILURE() << path.toStdString();
         } catch (const Error &e) {
-            EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+            EXPECT_TRUE(e.message(1).contains(path)) << e.message(1).toStdString();
         }
         EXPECT_FALSE(QFile::exists(path));
     }
