@@ -41,10 +41,10 @@ const Phrase kDisplayLimit{"Anzeigegrenze", "display limit"};
 const Phrase kTest{"Test", "test"};
 const Phrase kContactOn{"Kontakt ON", "contact ON"};
 const Phrase kContactOff{"Kontakt OFF", "contact OFF"};
+const Phrase kContactNotUsed{"Kontakt nicht benutzt", "contact not used"};
 const Phrase kOutsideRange{"außerhalb des Eingangsbereichs", "outside the input range"};
 const Phrase kUnknownFormat{"%1: nur .png und .svg", "%1: only .png and .svg"};
 
-constexpr int kNotUsed = 405; // "nicht benutzt"
 constexpr int kInputSignal = 84;
 constexpr int kDisplay = 87;
 constexpr std::int32_t kDisplayMax = 9999;
@@ -89,7 +89,7 @@ QString contactText(const std::optional<ContactPicture> &contact, int language)
     case ContactPicture::Off: return say(kContactOff, language);
     case ContactPicture::NotUsed: break;
     }
-    return tableText(kNotUsed, language);
+    return say(kContactNotUsed, language);
 }
 
 QString withUnit(const QString &value, const QString &unit)
