@@ -3,12 +3,12 @@
 #include "config/Numbers.h"
 #include "config/Scaling.h"
 #include "platform/Error.h"
+#include "platform/FileWrite.h"
 #include "settings/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <functional>
 
 namespace zor::cli {
@@ -19,50 +19,76 @@ constexpr int kSkalin2Line = 7;
 constexpr int kWordOffset = 10000;
 const QByteArray kCsvLineEnd = QByteArrayLiteral("\r\n");
 
-QString trimmed(const QString &field)
-{
-    return field.trimmed();
-}
-
 // A meter word as the read task decodes it into its field.
 struct MeterField
 {
     const char *name;
+    const char *key;
     std::function<QString(const link::Words &)> text;
+    std::function<QJsonValue(const link::Words &)> value;
 };
 
-QString offsetInteger(quint16 w)
+int offsetInteger(quint16 w)
 {
-    return QString::number(int(w) - kWordOffset);
+    return int(w) - kWordOffset;
+}
+
+double hundredths(quint16 w)
+{
+    return (int(w) - kWordOffset) / 100.0;
+}
+
+config::ContactMode meterMode(const link::Words &w)
+{
+    if (w[6] == 5000) return config::ContactMode::No;
+    return (w[4] & 64) ? config::ContactMode::Inv : config::ContactMode::Norm;
 }
 
 const QList<MeterField> &meterFields()
 {
+    const auto integer = [](int word) {
+        return std::pair{[word](const link::Words &w) { return QString::number(offsetInteger(w[word])); },
+                         [word](const link::Words &w) { return QJsonValue(offsetInteger(w[word])); }};
+    };
+    const auto input = [](int word) {
+        return std::pair{[word](const link::Words &w) { return config::formatDecimal(hundredths(w[word])); },
+                         [word](const link::Words &w) { return QJsonValue(hundredths(w[word])); }};
+    };
     static const QList<MeterField> fields{
-        {"DecimalPoint", [](const link::Words &w) { return QString::number(w[5] % 256); }},
-        {"polaritaet",
+        {"DecimalPoint", "decimalPoint",
+         [](const link::Words &w) { return QString::number(w[5] % 256); },
+         [](const link::Words &w) { return QJsonValue(w[5] % 256); }},
+        {"polaritaet", "polarity",
          [](const link::Words &w) {
              return (w[4] & 128) ? QStringLiteral("+ / -") : QStringLiteral("+");
-         }},
-        {"ContactMode",
-         [](const link::Words &w) {
-             if (w[6] == 5000) return config::contactModeName(config::ContactMode::No);
-             return config::contactModeName((w[4] & 64) ? config::ContactMode::Inv
-                                                        : config::ContactMode::Norm);
-         }},
-        {"Skalin1",
-         [](const link::Words &w) { return config::formatDecimal((w[9] - kWordOffset) / 100.0); }},
-        {"Skalin2",
-         [](const link::Words &w) { return config::formatDecimal((w[10] - kWordOffset) / 100.0); }},
-        {"Skalout1", [](const link::Words &w) { return offsetInteger(w[11]); }},
-        {"Skalout2", [](const link::Words &w) { return offsetInteger(w[12]); }},
-        {"RelaisOn", [](const link::Words &w) { return offsetInteger(w[13]); }},
-        {"RelaisOff", [](const link::Words &w) { return offsetInteger(w[14]); }},
+         },
+         [](const link::Words &w) { return QJsonValue(polarityKey((w[4] & 128) == 0)); }},
+        {"ContactMode", "contactMode",
+         [](const link::Words &w) { return config::contactModeName(meterMode(w)); },
+         [](const link::Words &w) { return QJsonValue(contactModeKey(meterMode(w))); }},
+        {"Skalin1", "input1", input(9).first, input(9).second},
+        {"Skalin2", "input2", input(10).first, input(10).second},
+        {"Skalout1", "display1", integer(11).first, integer(11).second},
+        {"Skalout2", "display2", integer(12).first, integer(12).second},
+        {"RelaisOn", "contactOn", integer(13).first, integer(13).second},
+        {"RelaisOff", "contactOff", integer(14).first, integer(14).second},
         // Word 1 holds −ZeroDisplay.
-        {"ZeroDisplay", [](const link::Words &w) { return QString::number(-int(qint16(w[1]))); }},
-        {"slope word 3", [](const link::Words &w) { return QString::number(w[3]); }},
+        {"ZeroDisplay", "zeroDisplay",
+         [](const link::Words &w) { return QString::number(-int(qint16(w[1]))); },
+         [](const link::Words &w) { return QJsonValue(-int(qint16(w[1]))); }},
+        {"slope word 3", "slopeWord", [](const link::Words &w) { return QString::number(w[3]); },
+         [](const link::Words &w) { return QJsonValue(int(w[3])); }},
     };
     return fields;
+}
+
+QJsonValue decimalOrNull(const QString &text)
+{
+    try {
+        return config::parseDecimal(text);
+    } catch (const Error &) {
+        return QJsonValue::Null;
+    }
 }
 
 } // namespace
@@ -83,7 +109,7 @@ SettingsFile loadSettings(const QString &path)
         memo.lines.clear();
         config::RecomputeScaling(file.record, memo);
     } catch (const Error &e) {
-        throw Error(path + QStringLiteral(": ") + e.message());
+        throw e.prefixed(path + QStringLiteral(": "));
     }
     file.memo = memo.lines;
     return file;
@@ -119,14 +145,12 @@ void checkWritable(const QString &path)
     const QFileInfo dir(file.absolutePath());
     const bool ok = file.exists() ? file.isFile() && file.isWritable() && dir.isWritable()
                                   : dir.isDir() && dir.isWritable();
-    if (!ok) throw Error(QStringLiteral("Datei %1 kann nicht erstellt werden").arg(path));
+    if (!ok) throw fileCreateError(path);
 }
 
 void appendCsvLine(const QString &path, const QString &header, const QString &line)
 {
-    const auto failed = [&path] {
-        return Error(QStringLiteral("Datei %1 kann nicht erstellt werden").arg(path));
-    };
+    const auto failed = [&path] { return fileCreateError(path); };
     QByteArray bytes;
     if (QFileInfo::exists(path)) {
         QFile old(path);
@@ -139,9 +163,7 @@ void appendCsvLine(const QString &path, const QString &header, const QString &li
     else if (!bytes.endsWith('\n'))
         bytes += kCsvLineEnd;
     bytes += line.toUtf8() + kCsvLineEnd;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw failed();
+    writeWholeFile(path, bytes);
 }
 
 link::Words wordsToWrite(const config::Record &record)
@@ -151,18 +173,42 @@ link::Words wordsToWrite(const config::Record &record)
     return block.ParamWords;
 }
 
+QString contactModeKey(config::ContactMode mode)
+{
+    switch (mode) {
+    case config::ContactMode::Norm:
+        return QStringLiteral("normal");
+    case config::ContactMode::Inv:
+        return QStringLiteral("inverted");
+    case config::ContactMode::No:
+        return QStringLiteral("unused");
+    }
+    return {};
+}
+
+QString polarityKey(bool plusOnly)
+{
+    return plusOnly ? QStringLiteral("positive") : QStringLiteral("both");
+}
+
 Fields recordFields(const config::Record &r)
 {
+    const auto field = [](const char *label, const char *key, const QString &text) {
+        return Field{QLatin1String(label), text.trimmed(), QLatin1String(key), decimalOrNull(text)};
+    };
     return {
-        {QStringLiteral("DecimalPoint"), QString::number(r.decimalPoint)},
-        {QStringLiteral("Skalin1"), trimmed(r.skalin1)},
-        {QStringLiteral("Skalout1"), trimmed(r.skalout1)},
-        {QStringLiteral("Skalin2"), trimmed(r.skalin2)},
-        {QStringLiteral("Skalout2"), trimmed(r.skalout2)},
-        {QStringLiteral("polaritaet"), config::polarityCaption(r)},
-        {QStringLiteral("ContactMode"), config::contactModeName(r.contactMode)},
-        {QStringLiteral("RelaisOn"), trimmed(r.relaisOn)},
-        {QStringLiteral("RelaisOff"), trimmed(r.relaisOff)},
+        {QStringLiteral("DecimalPoint"), QString::number(r.decimalPoint), QStringLiteral("decimalPoint"),
+         r.decimalPoint},
+        field("Skalin1", "input1", r.skalin1),
+        field("Skalout1", "display1", r.skalout1),
+        field("Skalin2", "input2", r.skalin2),
+        field("Skalout2", "display2", r.skalout2),
+        {QStringLiteral("polaritaet"), config::polarityCaption(r), QStringLiteral("polarity"),
+         polarityKey(r.plusOnly)},
+        {QStringLiteral("ContactMode"), config::contactModeName(r.contactMode),
+         QStringLiteral("contactMode"), contactModeKey(r.contactMode)},
+        field("RelaisOn", "contactOn", r.relaisOn),
+        field("RelaisOff", "contactOff", r.relaisOff),
     };
 }
 
@@ -172,7 +218,9 @@ QList<Difference> compareMeterFields(const link::Words &file, const link::Words 
     for (const MeterField &f : meterFields()) {
         const QString fromFile = f.text(file);
         const QString fromMeter = f.text(meter);
-        if (fromFile != fromMeter) differences.append({QLatin1String(f.name), fromFile, fromMeter});
+        if (fromFile != fromMeter)
+            differences.append({QLatin1String(f.name), QLatin1String(f.key), fromFile, fromMeter,
+                                f.value(file), f.value(meter)});
     }
     return differences;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/Output.h"
+#include "config/Contact.h"
 #include "config/Record.h"
 #include "link/DeviceBlock.h"
 
@@ -41,7 +42,7 @@ SettingsFile loadSettings(const QString &path);
 config::Record firstRunRecord();
 
 // Saves a configuration read from a meter: everything the meter does not hold is taken from
-// the first-run values, the port number and the language. Atomic; throws zor::Error.
+// the first-run values, the port number and the language. Throws zor::Error.
 void saveMeterSettings(const QString &path, const config::Record &record, int portNumber,
                        int language);
 
@@ -49,22 +50,33 @@ void saveMeterSettings(const QString &path, const config::Record &record, int po
 void checkWritable(const QString &path);
 
 // Appends one line to a CSV log, the header first when the log is new. The whole file is
-// rewritten atomically, so a failed append leaves the log as it was. Throws zor::Error.
+// rewritten as writeWholeFile does, so a failed append leaves the log as it was. Throws
+// zor::Error.
 void appendCsvLine(const QString &path, const QString &header, const QString &line);
 
 // The words a write task sends, with the calibration values of a fresh program; words 0, 2
 // and 8 are the meter's own and stay 0 here. Throws ConvertError from the thresholds.
 link::Words wordsToWrite(const config::Record &record);
 
-// The fields of the configuration record, as the main window shows them.
+// The fields of the configuration record, as the main window shows them (labels are the
+// controls' names), with their JSON keys: decimalPoint, input1, display1, input2, display2,
+// polarity ("both" / "positive"), contactMode ("normal" / "inverted" / "unused"), contactOn,
+// contactOff. A text that is no number gives null.
 Fields recordFields(const config::Record &record);
+
+// The contact mode and the polarity as JSON values.
+QString contactModeKey(config::ContactMode mode);
+QString polarityKey(bool plusOnly);
 
 // A configuration field the meter holds, as it reads back from the words.
 struct Difference
 {
-    QString field;
+    QString field; // the control's name: "Skalout2"
+    QString key;   // the JSON key: "display2"
     QString file;
     QString meter;
+    QJsonValue fileValue;
+    QJsonValue meterValue;
 };
 // The fields in which the meter's words differ from the words a write of the file would send.
 // The calibration words 0 and 2, the thresholds in raw units 6 and 7 (they depend on the

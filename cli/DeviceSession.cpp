@@ -6,6 +6,7 @@
 #include "link/TransferCycle.h"
 #include "platform/Desktop.h"
 #include "platform/Error.h"
+#include "texts/Phrase.h"
 #include "texts/TextTable.h"
 
 #include <QRegularExpression>
@@ -19,6 +20,16 @@ constexpr int kKalPanCaption = 402; // "Bitte Anzeige am Gerät ablesen:"
 // Our own waits end this long after the sequence's timers of the same length [ms].
 constexpr int kAfterStepMs = 100;
 constexpr int kReadingWidth = 5;
+
+const Phrase kHalted{"die Aufgabe kam zum Stillstand", "the task came to a halt"};
+const Phrase kInputEnded{"die Eingabe endete vor der Anzeige",
+                         "the input ended before the display reading"};
+const Phrase kNeverSilent{"die Übertragung endete nicht, die Leitung wurde nie still",
+                          "the transfer did not end, the line never fell silent"};
+const Phrase kDidNotEnd{"die Übertragung endete nicht", "the transfer did not end"};
+const Phrase kNotAReading{"'%1' ist keine Anzeige: bitte eine ganze Zahl von -9999 bis 99999 "
+                          "eingeben",
+                          "'%1' is not a display reading: type a whole number from -9999 to 99999"};
 
 // What the masked field Anzeige can hold: a sign and up to five digits in five places.
 bool isDisplayReading(const QString &text)
@@ -89,6 +100,11 @@ DeviceSession::~DeviceSession()
     m_cycle->onCloseWindow = nullptr;
 }
 
+QString DeviceSession::deviceName() const
+{
+    return m_link->port().deviceName(m_link->PortNumber);
+}
+
 void DeviceSession::probe()
 {
     m_link->probePort(m_link->PortNumber);
@@ -99,7 +115,7 @@ void DeviceSession::handle(const std::function<void()> &handler)
     try {
         handler();
     } catch (const Error &e) {
-        reportError(e.message());
+        reportError(e.message(Language));
     } catch (const std::exception &e) {
         reportError(QString::fromLocal8Bit(e.what()));
     }
@@ -134,7 +150,7 @@ TaskOutcome DeviceSession::run(tasks::TaskKindValue kind, config::Record &record
         const bool moved =
             m_env.runUntil([this] { return m_ended || m_readingWanted || m_passOverdue; });
         if (!moved) {
-            reportError(QStringLiteral("the task came to a halt"));
+            reportError(say(kHalted));
         } else if (m_passOverdue) {
             stopStalledPass();
         } else if (m_readingWanted) {
@@ -158,13 +174,11 @@ TaskOutcome DeviceSession::run(tasks::TaskKindValue kind, config::Record &record
     outcome.written = m_written;
     if (inputEnded) {
         outcome.result = TaskOutcome::Result::InputEnded;
-        outcome.reason = QStringLiteral("the input ended before the display reading");
+        outcome.reason = say(kInputEnded);
     } else if (m_stalled) {
         outcome.result = TaskOutcome::Result::Stalled;
         outcome.reason =
-            onPort(m_error.isEmpty() ? QStringLiteral("the transfer did not end, the line "
-                                                      "never fell silent")
-                                     : m_error);
+            onPort(m_error.isEmpty() ? say(kNeverSilent) : m_error);
     } else if (!m_error.isEmpty()) {
         outcome.reason = onPort(m_error);
     } else if (m_failed) {
@@ -190,9 +204,7 @@ bool DeviceSession::askReading(const LineSource &readings)
             if (!m_ended) handle([this] { m_sequence->OKButtonClick(); });
             return true;
         }
-        m_printer.error(
-            QStringLiteral("'%1' is not a display reading: type a whole number from -9999 to 99999")
-                .arg(*line));
+        m_printer.error(say(kNotAReading).arg(*line));
     }
     return false;
 }
@@ -210,7 +222,7 @@ void DeviceSession::stopStalledPass()
     m_passOverdue = false;
     if (m_stalled) {
         // Even the closed port did not end it.
-        reportError(QStringLiteral("the transfer did not end"));
+        reportError(say(kDidNotEnd));
         return;
     }
     m_stalled = true;

@@ -43,6 +43,8 @@ public:
                   Printer &printer);
     ~DeviceSession() override;
 
+    // The device behind the port.
+    QString deviceName() const;
     // Opens and closes the port: throws zor::Error naming the port when it cannot be opened.
     void probe();
     // Runs one task on record: encoded for a write, decoded into after a read.

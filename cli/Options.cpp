@@ -1,5 +1,8 @@
 #include "cli/Options.h"
 
+#include "platform/Version.h"
+#include "texts/Phrase.h"
+
 #include <QRegularExpression>
 #include <array>
 
@@ -14,10 +17,42 @@ struct CommandInfo
     bool takesFile;
     bool usesPort;
     QStringList ownOptions; // beyond --lang, --json and --help
-    const char *help;
+    Phrase help;
 };
 
-const char *const kGeneralHelp =
+const Phrase kGeneralHelp{
+    "zorcfg - das Einbaumessgerät 48x24 von der Kommandozeile\n"
+    "\n"
+    "Aufruf: zorcfg BEFEHL [DATEI.dig] [OPTIONEN]\n"
+    "\n"
+    "Befehle:\n"
+    "  show DATEI.dig [--test WERT]      Konfiguration, Skalierung, Wörter und Testanzeige der "
+    "Datei (ohne Gerät)\n"
+    "  read --port COMn [-o DATEI.dig]   die Konfiguration des Geräts lesen\n"
+    "  write DATEI.dig --port COMn       die Konfiguration der Datei ins Gerät schreiben\n"
+    "  verify DATEI.dig --port COMn      das Gerät lesen und mit der Datei vergleichen\n"
+    "  calibrate DATEI.dig --port COMn   das Gerät mit eingetippten Anzeigen kalibrieren, dann "
+    "die Datei schreiben\n"
+    "  series DATEI.dig --port COMn [--log DATEI.csv]\n"
+    "                                    die Datei in ein Gerät nach dem anderen schreiben\n"
+    "\n"
+    "Optionen:\n"
+    "  --port COMn     Schnittstelle COM1 bis COM4: das Gerät in $ZOR_COMn, sonst "
+    "/dev/ttyUSB<n-1>\n"
+    "  --device PFAD   diese serielle Schnittstelle statt --port (heißt in Meldungen und "
+    "Dateien COM1)\n"
+    "  --lang de|en    Sprache aller Meldungen (Vorgabe: aus LC_ALL, LC_MESSAGES, LANG)\n"
+    "  --json          ein JSON-Objekt auf der Standardausgabe statt Text\n"
+    "  --help          dieser Text; zorcfg BEFEHL --help erklärt einen Befehl\n"
+    "  --version       die Version\n"
+    "\n"
+    "Daten gehen auf die Standardausgabe, Fortschritt und Meldungen auf die "
+    "Standardfehlerausgabe.\n"
+    "Rückgabewerte: 0 erledigt, 1 verify fand Unterschiede, 2 Aufruf, 3 Schnittstelle, Interface\n"
+    "oder Gerät antwortete nicht oder falsch, 4 eine Datei ließ sich nicht lesen oder schreiben.\n"
+    "\n"
+    "Beispiel:\n"
+    "  zorcfg write tank3.dig --port COM2\n",
     "zorcfg - the 48x24 panel meter from the command line\n"
     "\n"
     "Usage: zorcfg COMMAND [FILE.dig] [OPTIONS]\n"
@@ -36,16 +71,19 @@ const char *const kGeneralHelp =
     "Options:\n"
     "  --port COMn     serial port COM1 to COM4: the device in $ZOR_COMn, else "
     "/dev/ttyUSB<n-1>\n"
-    "  --device PATH   this serial device instead of --port\n"
-    "  --lang de|en    language of the meter messages (default de)\n"
+    "  --device PATH   this serial device instead of --port (called COM1 in messages and "
+    "files)\n"
+    "  --lang de|en    language of every message (default: from LC_ALL, LC_MESSAGES, LANG)\n"
     "  --json          one JSON object on standard output instead of text\n"
     "  --help          this text; zorcfg COMMAND --help explains a command\n"
+    "  --version       the version\n"
     "\n"
+    "Data goes to standard output, progress and messages to standard error.\n"
     "Exit codes: 0 done, 1 verify found differences, 2 usage, 3 port, interface or meter\n"
     "did not answer or answered wrongly, 4 a file could not be read or written.\n"
     "\n"
     "Example:\n"
-    "  zorcfg write tank3.dig --port COM2\n";
+    "  zorcfg write tank3.dig --port COM2\n"};
 
 const std::array<CommandInfo, 6> &commands()
 {
@@ -55,89 +93,159 @@ const std::array<CommandInfo, 6> &commands()
          true,
          false,
          {QStringLiteral("--test")},
-         "Usage: zorcfg show FILE.dig [--test VALUE] [--lang de|en] [--json]\n"
-         "\n"
-         "Shows the configuration stored in FILE.dig without a device: the fields, the\n"
-         "derived Slope, ZeroDisplay and FullScaleDisplay, and the 16 words a write task\n"
-         "would send (words 0, 2 and 8 are the meter's own and go back as read). For the\n"
-         "test input (--test VALUE, else the file's Testin1) it shows the display text and\n"
-         "the limit contact as the main window's test panel does. VALUE takes '.' or ','.\n"
-         "\n"
-         "Example:\n"
-         "  zorcfg show tank3.dig --test 12.5\n"},
+         {"Aufruf: zorcfg show DATEI.dig [--test WERT] [--lang de|en] [--json]\n"
+          "\n"
+          "Zeigt die Konfiguration aus DATEI.dig ohne Gerät: die Felder, die daraus\n"
+          "berechneten Werte Slope, ZeroDisplay und FullScaleDisplay und die 16 Wörter, die\n"
+          "ein Schreiben senden würde (die Wörter 0, 2 und 8 gehören dem Gerät und gehen zurück,\n"
+          "wie sie gelesen wurden). Für das Testsignal (--test WERT, sonst Testin1 der Datei)\n"
+          "zeigt er die Anzeige und den Grenzwertkontakt wie das Testfeld des Hauptfensters.\n"
+          "WERT nimmt '.' oder ','. Eine Datei, deren Skalierung sich nicht berechnen lässt,\n"
+          "gibt den Rückgabewert 4.\n"
+          "\n"
+          "Beispiel:\n"
+          "  zorcfg show tank3.dig --test 12.5\n",
+          "Usage: zorcfg show FILE.dig [--test VALUE] [--lang de|en] [--json]\n"
+          "\n"
+          "Shows the configuration stored in FILE.dig without a device: the fields, the\n"
+          "derived Slope, ZeroDisplay and FullScaleDisplay, and the 16 words a write task\n"
+          "would send (words 0, 2 and 8 are the meter's own and go back as read). For the\n"
+          "test input (--test VALUE, else the file's Testin1) it shows the display text and\n"
+          "the limit contact as the main window's test panel does. VALUE takes '.' or ','.\n"
+          "A file whose scaling cannot be computed gives exit code 4.\n"
+          "\n"
+          "Example:\n"
+          "  zorcfg show tank3.dig --test 12.5\n"}},
         {Command::Read,
          "read",
          false,
          true,
          {QStringLiteral("-o"), QStringLiteral("--output")},
-         "Usage: zorcfg read (--port COMn | --device PATH) [-o FILE.dig] [--lang de|en] "
-         "[--json]\n"
-         "\n"
-         "Reads the meter's configuration and prints it. As in the desktop program the\n"
-         "words read are written back unchanged and the meter is restarted. With -o the\n"
-         "configuration is saved as a settings file; what the meter does not hold takes the\n"
-         "first-run values (range 20 mA, the port of --port, device and signal on, Testin1\n"
-         "10, the language of --lang). A file read through --device names the port COM1.\n"
-         "\n"
-         "Example:\n"
-         "  zorcfg read --port COM1 -o from-meter.dig\n"},
+         {"Aufruf: zorcfg read (--port COMn | --device PFAD) [-o DATEI.dig] [--lang de|en] "
+          "[--json]\n"
+          "\n"
+          "Liest die Konfiguration des Geräts und gibt sie aus. Wie im Desktop-Programm\n"
+          "werden die gelesenen Wörter unverändert zurückgeschrieben und das Gerät neu\n"
+          "gestartet. Mit -o wird die Konfiguration als Einstellungsdatei gespeichert; was das\n"
+          "Gerät nicht enthält, kommt aus den Werten des ersten Starts (Bereich 20 mA, die\n"
+          "Schnittstelle von --port, Gerät und Signal an, Testin1 10, die Sprache von --lang).\n"
+          "Enthält das Gerät Werte, die ein parametriertes Gerät nicht haben kann, werden sie\n"
+          "genannt, nichts wird gespeichert, und der Rückgabewert ist 3.\n"
+          "\n"
+          "Beispiel:\n"
+          "  zorcfg read --port COM1 -o vom-geraet.dig\n",
+          "Usage: zorcfg read (--port COMn | --device PATH) [-o FILE.dig] [--lang de|en] "
+          "[--json]\n"
+          "\n"
+          "Reads the meter's configuration and prints it. As in the desktop program the\n"
+          "words read are written back unchanged and the meter is restarted. With -o the\n"
+          "configuration is saved as a settings file; what the meter does not hold takes the\n"
+          "first-run values (range 20 mA, the port of --port, device and signal on, Testin1\n"
+          "10, the language of --lang). When the meter holds values no configured meter can\n"
+          "hold, they are named, nothing is saved, and the exit code is 3.\n"
+          "\n"
+          "Example:\n"
+          "  zorcfg read --port COM1 -o from-meter.dig\n"}},
         {Command::Write,
          "write",
          true,
          true,
          {},
-         "Usage: zorcfg write FILE.dig (--port COMn | --device PATH) [--lang de|en] [--json]\n"
-         "\n"
-         "Writes the configuration of FILE.dig into the meter: the meter is read first,\n"
-         "its calibration words are kept, then the configuration words are written and the\n"
-         "meter is restarted.\n"
-         "\n"
-         "Example:\n"
-         "  zorcfg write tank3.dig --port COM2\n"},
+         {"Aufruf: zorcfg write DATEI.dig (--port COMn | --device PFAD) [--lang de|en] "
+          "[--json]\n"
+          "\n"
+          "Schreibt die Konfiguration aus DATEI.dig ins Gerät: das Gerät wird zuerst gelesen,\n"
+          "seine Kalibrierwörter bleiben, dann werden die Konfigurationswörter geschrieben\n"
+          "und das Gerät neu gestartet. Eine Konfiguration, die das Gerät nicht aufnehmen\n"
+          "kann, wird abgelehnt, bevor etwas gesendet wird (Rückgabewert 4).\n"
+          "\n"
+          "Beispiel:\n"
+          "  zorcfg write tank3.dig --port COM2\n",
+          "Usage: zorcfg write FILE.dig (--port COMn | --device PATH) [--lang de|en] [--json]\n"
+          "\n"
+          "Writes the configuration of FILE.dig into the meter: the meter is read first,\n"
+          "its calibration words are kept, then the configuration words are written and the\n"
+          "meter is restarted. A configuration the meter cannot hold is refused before\n"
+          "anything is sent (exit code 4).\n"
+          "\n"
+          "Example:\n"
+          "  zorcfg write tank3.dig --port COM2\n"}},
         {Command::Verify,
          "verify",
          true,
          true,
          {},
-         "Usage: zorcfg verify FILE.dig (--port COMn | --device PATH) [--lang de|en] [--json]\n"
-         "\n"
-         "Reads the meter (its words are written back unchanged) and compares its\n"
-         "configuration with FILE.dig field by field, at the meter's resolution. Exit code\n"
-         "0 when they are equal, 1 with the differing fields listed.\n"
-         "\n"
-         "Example:\n"
-         "  zorcfg verify tank3.dig --port COM2 || echo \"meter differs\"\n"},
+         {"Aufruf: zorcfg verify DATEI.dig (--port COMn | --device PFAD) [--lang de|en] "
+          "[--json]\n"
+          "\n"
+          "Liest das Gerät (seine Wörter werden unverändert zurückgeschrieben) und vergleicht\n"
+          "seine Konfiguration Feld für Feld mit DATEI.dig, in der Auflösung des Geräts.\n"
+          "Rückgabewert 0, wenn sie gleich sind, 1 mit den abweichenden Feldern.\n"
+          "\n"
+          "Beispiel:\n"
+          "  zorcfg verify tank3.dig --port COM2 || echo \"Gerät weicht ab\"\n",
+          "Usage: zorcfg verify FILE.dig (--port COMn | --device PATH) [--lang de|en] [--json]\n"
+          "\n"
+          "Reads the meter (its words are written back unchanged) and compares its\n"
+          "configuration with FILE.dig field by field, at the meter's resolution. Exit code\n"
+          "0 when they are equal, 1 with the differing fields listed.\n"
+          "\n"
+          "Example:\n"
+          "  zorcfg verify tank3.dig --port COM2 || echo \"meter differs\"\n"}},
         {Command::Calibrate,
          "calibrate",
          true,
          true,
          {},
-         "Usage: zorcfg calibrate FILE.dig (--port COMn | --device PATH) [--lang de|en] "
-         "[--json]\n"
-         "\n"
-         "Calibrates the meter against the reference signal switched by RTS, then writes\n"
-         "the configuration of FILE.dig. It asks twice for what the meter's display shows:\n"
-         "the offset reading (no input signal) and the gain reading (signal applied), each a\n"
-         "whole number typed as one line on standard input.\n"
-         "\n"
-         "Example:\n"
-         "  zorcfg calibrate tank3.dig --port COM1\n"
-         "  printf '3\\n1998\\n' | zorcfg calibrate tank3.dig --port COM1\n"},
+         {"Aufruf: zorcfg calibrate DATEI.dig (--port COMn | --device PFAD) [--lang de|en] "
+          "[--json]\n"
+          "\n"
+          "Kalibriert das Gerät gegen das über RTS geschaltete Referenzsignal und schreibt\n"
+          "dann die Konfiguration aus DATEI.dig. Zweimal fragt er nach der Anzeige des Geräts:\n"
+          "der Offset-Anzeige (ohne Eingangssignal) und der Verstärkungs-Anzeige (mit Signal),\n"
+          "jede als ganze Zahl in einer Zeile der Standardeingabe.\n"
+          "\n"
+          "Beispiel:\n"
+          "  zorcfg calibrate tank3.dig --port COM1\n"
+          "  printf '3\\n1998\\n' | zorcfg calibrate tank3.dig --port COM1\n",
+          "Usage: zorcfg calibrate FILE.dig (--port COMn | --device PATH) [--lang de|en] "
+          "[--json]\n"
+          "\n"
+          "Calibrates the meter against the reference signal switched by RTS, then writes\n"
+          "the configuration of FILE.dig. It asks twice for what the meter's display shows:\n"
+          "the offset reading (no input signal) and the gain reading (signal applied), each a\n"
+          "whole number typed as one line on standard input.\n"
+          "\n"
+          "Example:\n"
+          "  zorcfg calibrate tank3.dig --port COM1\n"
+          "  printf '3\\n1998\\n' | zorcfg calibrate tank3.dig --port COM1\n"}},
         {Command::Series,
          "series",
          true,
          true,
          {QStringLiteral("--log")},
-         "Usage: zorcfg series FILE.dig (--port COMn | --device PATH) [--log FILE.csv]\n"
-         "       [--lang de|en] [--json]\n"
-         "\n"
-         "Writes FILE.dig into one meter after another. After each meter press Enter for\n"
-         "the next one, or q and Enter to stop. With --log one CSV line per meter (time,\n"
-         "result, the 16 words written) is appended to FILE.csv. Exit code 0 when every\n"
-         "meter was written, 3 when one failed.\n"
-         "\n"
-         "Example:\n"
-         "  zorcfg series tank3.dig --port COM2 --log tank3-series.csv\n"},
+         {"Aufruf: zorcfg series DATEI.dig (--port COMn | --device PFAD) [--log DATEI.csv]\n"
+          "       [--lang de|en] [--json]\n"
+          "\n"
+          "Schreibt DATEI.dig in ein Gerät nach dem anderen. Nach jedem Gerät Enter für das\n"
+          "nächste, oder q und Enter zum Aufhören. Mit --log kommt je Gerät eine CSV-Zeile\n"
+          "(Zeit mit UTC-Abstand, die .dig-Datei, das Ergebnis, die 16 geschriebenen Wörter)\n"
+          "in DATEI.csv, unter einer Kopfzeile. Rückgabewert 0, wenn jedes Gerät geschrieben\n"
+          "wurde, 3, wenn eines scheiterte.\n"
+          "\n"
+          "Beispiel:\n"
+          "  zorcfg series tank3.dig --port COM2 --log tank3-serie.csv\n",
+          "Usage: zorcfg series FILE.dig (--port COMn | --device PATH) [--log FILE.csv]\n"
+          "       [--lang de|en] [--json]\n"
+          "\n"
+          "Writes FILE.dig into one meter after another. After each meter press Enter for\n"
+          "the next one, or q and Enter to stop. With --log one CSV line per meter (time with\n"
+          "its UTC offset, the .dig file, the result, the 16 words written) is appended to\n"
+          "FILE.csv, under a header line. Exit code 0 when every meter was written, 3 when\n"
+          "one failed.\n"
+          "\n"
+          "Example:\n"
+          "  zorcfg series tank3.dig --port COM2 --log tank3-series.csv\n"}},
     }};
     return table;
 }
@@ -168,11 +276,43 @@ std::optional<int> comPortNumber(const QString &name)
     return m.captured(1).toInt();
 }
 
-ParsedArguments usage(const QString &line)
+// The usage errors, "%1" the argument at fault.
+const Phrase kNoCommand{"kein Befehl angegeben; zorcfg --help nennt die Befehle",
+                        "no command given; zorcfg --help lists the commands"};
+const Phrase kUnknownCommand{"unbekannter Befehl '%1'; zorcfg --help nennt die Befehle",
+                             "unknown command '%1'; zorcfg --help lists the commands"};
+const Phrase kUnknownOption{"unbekannte Option %1", "unknown option %1"};
+const Phrase kNotAnOptionOf{"%1 ist keine Option von %2", "%1 is not an option of %2"};
+const Phrase kGivenTwice{"%1 ist doppelt angegeben", "%1 is given twice"};
+const Phrase kTakesNoValue{"%1 nimmt keinen Wert", "%1 takes no value"};
+const Phrase kNeedsValue{"%1 braucht einen Wert", "%1 needs a value"};
+const Phrase kLanguageValue{"--lang nimmt de oder en, nicht '%1'", "--lang takes de or en, not '%1'"};
+const Phrase kTestValue{"--test nimmt eine Zahl, nicht '%1'", "--test takes a number, not '%1'"};
+const Phrase kUnexpected{"unerwartetes Argument '%1'", "unexpected argument '%1'"};
+const Phrase kFileMissing{"die Einstellungsdatei DATEI.dig fehlt",
+                          "the settings file FILE.dig is missing"};
+const Phrase kPortAndDevice{"entweder --port oder --device angeben, nicht beides",
+                            "give either --port or --device, not both"};
+const Phrase kPortNeeded{"--port COMn oder --device PFAD wird gebraucht",
+                         "--port COMn or --device PATH is needed"};
+const Phrase kPortValue{"--port nimmt COM1 bis COM4, nicht '%1'",
+                        "--port takes COM1 to COM4, not '%1'"};
+
+// --lang as given anywhere in the arguments, so that even a usage error speaks it.
+std::optional<int> givenLanguage(const QStringList &args)
 {
-    ParsedArguments p;
-    p.error = line;
-    return p;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        QString value;
+        if (args[i] == QLatin1String("--lang") && i + 1 < args.size())
+            value = args[i + 1];
+        else if (args[i].startsWith(QLatin1String("--lang=")))
+            value = args[i].mid(7);
+        else
+            continue;
+        if (value == QLatin1String("de")) return 0;
+        if (value == QLatin1String("en")) return 1;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -184,29 +324,54 @@ QString commandName(Command c)
     return {};
 }
 
-ParsedArguments parseArguments(const QStringList &args)
+int languageFromEnvironment(const QString &lcAll, const QString &lcMessages, const QString &lang)
 {
-    if (args.isEmpty())
-        return usage(QStringLiteral("no command given; zorcfg --help lists the commands"));
+    for (const QString &value : {lcAll, lcMessages, lang})
+        if (!value.isEmpty()) return value.startsWith(QLatin1String("de")) ? 0 : 1;
+    return 1;
+}
+
+std::optional<double> parseTestValue(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)\\s*$"));
+    if (!number.match(text).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const double v = QString(text).replace(u',', u'.').trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+ParsedArguments parseArguments(const QStringList &args, int defaultLanguage)
+{
+    ParsedArguments p;
+    p.language = givenLanguage(args).value_or(defaultLanguage);
+    p.json = args.contains(QStringLiteral("--json"));
+    const int l = p.language;
+    const auto usage = [&p](const QString &line) {
+        p.error = line;
+        return p;
+    };
+
+    if (args.isEmpty()) return usage(say(kNoCommand, l));
     if (isHelp(args.first())) {
-        ParsedArguments p;
-        p.help = QLatin1String(kGeneralHelp);
+        p.help = say(kGeneralHelp, l);
+        return p;
+    }
+    if (args.first() == QLatin1String("--version")) {
+        p.help = QStringLiteral("zorcfg ") + programVersion() + u'\n';
         return p;
     }
     const CommandInfo *info = findCommand(args.first());
-    if (!info)
-        return usage(QStringLiteral("unknown command '%1'; zorcfg --help lists the commands")
-                         .arg(args.first()));
+    if (!info) return usage(say(kUnknownCommand, l).arg(args.first()));
     const QString prefix = QLatin1String(info->name) + QStringLiteral(": ");
     for (const QString &arg : args)
         if (isHelp(arg)) {
-            ParsedArguments p;
-            p.help = QLatin1String(info->help);
+            p.help = say(info->help, l);
             return p;
         }
 
     Options o;
     o.command = info->command;
+    o.language = l;
     QStringList positional;
     QStringList seen;
     QString device;
@@ -226,33 +391,26 @@ ParsedArguments parseArguments(const QStringList &args)
         const bool common = arg == QLatin1String("--lang") || arg == QLatin1String("--json");
         const bool portOption = arg == QLatin1String("--port") || arg == QLatin1String("--device");
         const bool known = common || portOption || kValueOptions.contains(arg);
-        if (!known) return usage(prefix + QStringLiteral("unknown option %1").arg(arg));
+        if (!known) return usage(prefix + say(kUnknownOption, l).arg(arg));
         if (!common && !(portOption && info->usesPort) && !info->ownOptions.contains(arg))
-            return usage(
-                prefix +
-                QStringLiteral("%1 is not an option of %2").arg(arg, QLatin1String(info->name)));
+            return usage(prefix + say(kNotAnOptionOf, l).arg(arg, QLatin1String(info->name)));
         const QString key = arg == QLatin1String("--output") ? QStringLiteral("-o") : arg;
-        if (seen.contains(key)) return usage(prefix + QStringLiteral("%1 is given twice").arg(arg));
+        if (seen.contains(key)) return usage(prefix + say(kGivenTwice, l).arg(arg));
         seen << key;
 
         if (arg == QLatin1String("--json")) {
-            if (value) return usage(prefix + QStringLiteral("--json takes no value"));
+            if (value) return usage(prefix + say(kTakesNoValue, l).arg(arg));
             o.json = true;
             continue;
         }
         if (!value) {
-            if (i + 1 >= args.size())
-                return usage(prefix + QStringLiteral("%1 needs a value").arg(arg));
+            if (i + 1 >= args.size()) return usage(prefix + say(kNeedsValue, l).arg(arg));
             value = args.at(++i);
         }
+        if (value->isEmpty()) return usage(prefix + say(kNeedsValue, l).arg(arg));
         if (arg == QLatin1String("--lang")) {
-            if (*value == QLatin1String("de"))
-                o.language = 0;
-            else if (*value == QLatin1String("en"))
-                o.language = 1;
-            else
-                return usage(prefix +
-                             QStringLiteral("--lang takes de or en, not '%1'").arg(*value));
+            if (*value != QLatin1String("de") && *value != QLatin1String("en"))
+                return usage(prefix + say(kLanguageValue, l).arg(*value));
         } else if (arg == QLatin1String("--port")) {
             port = *value;
         } else if (arg == QLatin1String("--device")) {
@@ -262,40 +420,33 @@ ParsedArguments parseArguments(const QStringList &args)
         } else if (arg == QLatin1String("--log")) {
             o.log = *value;
         } else if (arg == QLatin1String("--test")) {
+            if (!parseTestValue(*value)) return usage(prefix + say(kTestValue, l).arg(*value));
             o.test = *value;
         }
-        if (value->isEmpty()) return usage(prefix + QStringLiteral("%1 needs a value").arg(arg));
     }
 
     const int wanted = info->takesFile ? 1 : 0;
     if (positional.size() > wanted)
-        return usage(prefix +
-                     QStringLiteral("unexpected argument '%1'").arg(positional.at(wanted)));
-    if (positional.size() < wanted)
-        return usage(prefix + QStringLiteral("the settings file FILE.dig is missing"));
+        return usage(prefix + say(kUnexpected, l).arg(positional.at(wanted)));
+    if (positional.size() < wanted) return usage(prefix + say(kFileMissing, l));
     if (wanted) o.file = positional.first();
 
     if (info->usesPort) {
-        if (!port.isEmpty() && !device.isEmpty())
-            return usage(prefix + QStringLiteral("give either --port or --device, not both"));
-        if (port.isEmpty() && device.isEmpty())
-            return usage(prefix + QStringLiteral("--port COMn or --device PATH is needed"));
+        if (!port.isEmpty() && !device.isEmpty()) return usage(prefix + say(kPortAndDevice, l));
+        if (port.isEmpty() && device.isEmpty()) return usage(prefix + say(kPortNeeded, l));
         PortChoice choice;
         if (!device.isEmpty()) {
+            // The device stands in for COM1, as a file saved from it says.
             choice.devicePath = device;
-            o.portName = device;
         } else {
             const auto n = comPortNumber(port);
-            if (!n)
-                return usage(prefix +
-                             QStringLiteral("--port takes COM1 to COM4, not '%1'").arg(port));
+            if (!n) return usage(prefix + say(kPortValue, l).arg(port));
             choice.number = *n;
-            o.portName = QStringLiteral("COM%1").arg(*n);
         }
+        o.portName = QStringLiteral("COM%1").arg(choice.number);
         o.port = choice;
     }
 
-    ParsedArguments p;
     p.options = o;
     return p;
 }

@@ -14,25 +14,36 @@ struct Options
 {
     Command command = Command::Show;
     QString file;                   // FILE.dig
-    std::optional<QString> test;    // show --test VALUE
+    std::optional<QString> test;    // show --test VALUE, a number with '.' or ','
     std::optional<PortChoice> port; // device commands
-    QString portName;               // "COM2", or the --device path: names the port in messages
+    QString portName;               // "COM2"; "COM1" for --device, as the settings files store it
     QString output;                 // read -o FILE.dig
     QString log;                    // series --log FILE.csv
     int language = 0;               // 0 German, 1 English
     bool json = false;
 };
 
-// The arguments understood: options to run, a help text to print, or a usage error.
+// The arguments understood: options to run, a help or version text to print, or a usage error.
 struct ParsedArguments
 {
     std::optional<Options> options;
-    QString help;
-    QString error; // one line naming the argument at fault
+    QString help;  // --help: the text to print
+    QString error; // one line naming the argument at fault, in the language below
+    // Known even when the arguments are not understood: how to report.
+    int language = 0;
+    bool json = false;
 };
 
-ParsedArguments parseArguments(const QStringList &args);
+// defaultLanguage: what --lang is when not given.
+ParsedArguments parseArguments(const QStringList &args, int defaultLanguage);
+
+// German when the first of LC_ALL, LC_MESSAGES and LANG that is set and not empty starts with
+// "de", else English (the order in which the C library looks at them).
+int languageFromEnvironment(const QString &lcAll, const QString &lcMessages, const QString &lang);
 
 QString commandName(Command c);
+
+// "12.5" or "12,5" as a number; nullopt for anything else.
+std::optional<double> parseTestValue(const QString &text);
 
 } // namespace zor::cli

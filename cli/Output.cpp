@@ -5,57 +5,75 @@
 
 namespace zor::cli {
 
-Printer::Printer(QTextStream &out, QTextStream &err, bool json, bool terminal)
-    : m_out(out), m_err(err), m_json(json), m_terminal(terminal && !json)
+QString visibleControls(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20)
+            out += u'^' + QChar(char16_t(u + 0x40));
+        else if (u == 0x7f)
+            out += QStringLiteral("^?");
+        else if (u >= 0x80 && u < 0xa0)
+            out += QStringLiteral("M-^") + QChar(char16_t(u - 0x80 + 0x40));
+        else
+            out += c;
+    }
+    return out;
+}
+
+Printer::Printer(QTextStream &out, QTextStream &err, bool json, bool outTerminal, bool errTerminal)
+    : m_out(out), m_err(err), m_json(json), m_outTerminal(outTerminal), m_errTerminal(errTerminal)
 {
 }
 
-void Printer::print(QTextStream &s, const QString &text)
+void Printer::print(QTextStream &s, bool terminal, const QString &text)
 {
-    s << text << '\n';
+    s << (terminal ? visibleControls(text) : text) << '\n';
     s.flush();
 }
 
-void Printer::line(const QString &text)
+void Printer::data(const QString &text)
 {
-    if (!m_json) print(m_out, text);
+    if (!m_json) print(m_out, m_outTerminal, text);
 }
 
 void Printer::message(const QString &text)
 {
     m_messages << text;
-    line(text);
+    print(m_err, m_errTerminal, text);
 }
 
 void Printer::error(const QString &text)
 {
     m_errors << text;
     m_out.flush();
-    print(m_err, QStringLiteral("zorcfg: ") + text);
+    print(m_err, m_errTerminal, QStringLiteral("zorcfg: ") + text);
 }
 
 void Printer::prompt(const QString &text)
 {
-    QTextStream &s = m_json ? m_err : m_out;
     // On a terminal the answer ends the line; elsewhere nothing would.
-    if (m_terminal)
-        s << text << ' ';
+    if (m_errTerminal)
+        m_err << visibleControls(text) << ' ';
     else
-        s << text << '\n';
-    s.flush();
+        m_err << text << '\n';
+    m_err.flush();
 }
 
 void Printer::fields(const Fields &values, const QString &jsonKey)
 {
     QJsonObject object;
-    for (const auto &[name, value] : values) {
-        line(name + QStringLiteral(": ") + value);
-        object.insert(name, value);
+    for (const Field &f : values) {
+        if (!f.label.isEmpty()) data(f.label + QStringLiteral(": ") + f.text);
+        object.insert(f.key, f.value);
     }
-    if (!jsonKey.isEmpty()) m_result.insert(jsonKey, object);
+    m_result.insert(jsonKey, object);
 }
 
-void Printer::words(const QString &name, const std::array<quint16, 16> &words)
+void Printer::words(const QString &label, const QString &jsonKey,
+                    const std::array<quint16, 16> &words)
 {
     QStringList text;
     QJsonArray array;
@@ -63,24 +81,23 @@ void Printer::words(const QString &name, const std::array<quint16, 16> &words)
         text << QString::number(w);
         array.append(int(w));
     }
-    line(name + QStringLiteral(": ") + text.join(u' '));
-    m_result.insert(name, array);
+    data(label + QStringLiteral(": ") + text.join(u' '));
+    m_result.insert(jsonKey, array);
 }
 
 void Printer::transferStatus(const QString &status)
 {
-    if (m_json) return;
     m_status = status;
-    if (m_terminal)
+    if (m_errTerminal)
         showProgress();
     else
-        print(m_out, status);
+        print(m_err, false, status);
 }
 
 void Printer::transferProgress(int percent)
 {
     m_percent = percent;
-    if (m_terminal) showProgress();
+    if (m_errTerminal) showProgress();
 }
 
 void Printer::showProgress()
@@ -88,18 +105,17 @@ void Printer::showProgress()
     const QString text = QStringLiteral("%1 %2 %").arg(m_status).arg(m_percent, 3);
     if (text == m_progressLine) return;
     // Blanks wipe what a longer previous text left on the line.
-    m_out << '\r' << text.leftJustified(m_progressLine.size());
-    m_out.flush();
+    m_err << '\r' << text.leftJustified(m_progressLine.size());
+    m_err.flush();
     m_progressLine = text;
 }
 
 void Printer::transferEnd()
 {
-    if (m_json) return;
-    if (!m_terminal)
-        print(m_out, QStringLiteral("transfer: %1 %").arg(m_percent));
+    if (!m_errTerminal)
+        print(m_err, false, QStringLiteral("transfer: %1 %").arg(m_percent));
     else if (!m_progressLine.isEmpty())
-        print(m_out, QString());
+        print(m_err, false, QString());
     m_progressLine.clear();
     m_percent = 0;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
-#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -10,29 +10,40 @@
 
 namespace zor::cli {
 
-// Named values in the order they are shown: "Skalin1" → "4".
-using Fields = QList<QPair<QString, QString>>;
+// One value of the output: a label and text for people, a stable English key and a typed value
+// for JSON ("Skalin1: 4" / "input1": 4).
+struct Field
+{
+    QString label;
+    QString text;
+    QString key;
+    QJsonValue value;
+};
+using Fields = QList<Field>;
 
-// Everything a command shows: text lines, or with --json one object at the end. Errors go to
-// standard error in both cases.
+// Everything a command shows. Data goes to standard output: text lines, or with --json one
+// object at the end. Progress, messages, questions and errors go to standard error, so that a
+// redirect of the data leaves them on the terminal.
 class Printer
 {
 public:
-    Printer(QTextStream &out, QTextStream &err, bool json, bool terminal);
+    Printer(QTextStream &out, QTextStream &err, bool json, bool outTerminal, bool errTerminal);
 
     bool json() const { return m_json; }
 
-    // A line of the text output.
-    void line(const QString &text);
+    // A line of data (text output only).
+    void data(const QString &text);
     // A message of the meter task or the configuration memo: shown, and kept for JSON.
     void message(const QString &text);
     // One clear line on standard error (also kept for JSON).
     void error(const QString &text);
-    // A question to the person at the terminal (standard error with --json).
+    // A question to the person at the terminal.
     void prompt(const QString &text);
 
-    void fields(const Fields &values, const QString &jsonKey = {});
-    void words(const QString &name, const std::array<quint16, 16> &words);
+    // Data lines "label: text" (none for an empty label); under jsonKey an object of the keys
+    // and values.
+    void fields(const Fields &values, const QString &jsonKey);
+    void words(const QString &label, const QString &jsonKey, const std::array<quint16, 16> &words);
     // A value of the JSON result; text output shows what it wants separately.
     void set(const QString &key, const QJsonValue &value) { m_result.insert(key, value); }
 
@@ -46,12 +57,13 @@ public:
 
 private:
     void showProgress();
-    void print(QTextStream &s, const QString &text);
+    void print(QTextStream &s, bool terminal, const QString &text);
 
     QTextStream &m_out;
     QTextStream &m_err;
     bool m_json;
-    bool m_terminal;
+    bool m_outTerminal;
+    bool m_errTerminal;
     QJsonObject m_result;
     QStringList m_messages;
     QStringList m_errors;
@@ -59,5 +71,9 @@ private:
     int m_percent = 0;
     QString m_progressLine; // now on the terminal
 };
+
+// Control characters as a terminal shows them harmlessly: ESC as "^[", DEL as "^?", C1 codes as
+// "M-^[" … (a settings file may carry escape sequences in its fields).
+QString visibleControls(const QString &text);
 
 } // namespace zor::cli

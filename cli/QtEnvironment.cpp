@@ -87,9 +87,9 @@ std::optional<QString> QtEnvironment::readLine(QTextStream &in)
     return line;
 }
 
-bool QtEnvironment::outputIsTerminal() const
+bool QtEnvironment::isTerminal(int stream) const
 {
-    return ::isatty(STDOUT_FILENO) != 0;
+    return ::isatty(stream == 1 ? STDOUT_FILENO : STDERR_FILENO) != 0;
 }
 
 } // namespace zor::cli

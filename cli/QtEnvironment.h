@@ -23,7 +23,8 @@ public:
     std::unique_ptr<link::Port> makePort(const PortChoice &choice) override;
     bool runUntil(const std::function<bool()> &done) override;
     std::optional<QString> readLine(QTextStream &in) override;
-    bool outputIsTerminal() const override;
+    bool isTerminal(int stream) const override;
+    QString variable(const char *name) const override { return qEnvironmentVariable(name); }
     QDateTime now() const override { return QDateTime::currentDateTime(); }
 
 private:

@@ -7,10 +7,13 @@
 #include "config/FieldRules.h"
 #include "config/Numbers.h"
 #include "config/Scaling.h"
+#include "link/MeterLimits.h"
 #include "platform/Error.h"
+#include "texts/Phrase.h"
 #include "texts/TextTable.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace zor::cli {
@@ -22,6 +25,26 @@ using tasks::TaskKindValue;
 
 constexpr int kMathError = 138;   // "keine Berechnung möglich"
 constexpr int kConfigSaved = 192; // "Einstellungen wurden gespeichert"
+
+const Phrase kNoScaling{"%1: %2: Skalin1 und Skalin2 ergeben keine Skalierung",
+                        "%1: %2: Skalin1 and Skalin2 give no scaling"};
+const Phrase kStopped{"%1: %2 abgebrochen: %3; das Gerät behält die bis dahin geschriebenen Wörter",
+                      "%1: %2 stopped: %3; the meter keeps the words written so far"};
+const Phrase kOwnWords{"(die Wörter 0, 2 und 8 gehören dem Gerät: ein Schreiben sendet sie "
+                       "zurück, wie sie gelesen wurden)",
+                       "(words 0, 2 and 8 are the meter's own: a write sends them back as read)"};
+const Phrase kDiffers{"%1: das Gerät weicht in %3 Feld(ern) von %2 ab",
+                      "%1: the meter differs from %2 in %3 field(s)"};
+const Phrase kEqual{"gleich: das Gerät enthält die Konfiguration von %1",
+                    "equal: the meter holds the configuration of %1"};
+const Phrase kDeviceIs{"%1 ist %2", "%1 is %2"};
+const Phrase kNextMeter{"Enter für das nächste Gerät, q zum Aufhören:",
+                        "Enter for the next meter, q to stop:"};
+const Phrase kMeterNumber{"Gerät %1", "meter %1"};
+const Phrase kMeterWritten{"Gerät %1: geschrieben", "meter %1: written"};
+const Phrase kMeterFailed{"Gerät %1: %2", "meter %1: %2"};
+const Phrase kSeriesSummary{"%1 Gerät(e): %2 geschrieben, %3 gescheitert",
+                            "%1 meter(s): %2 written, %3 failed"};
 
 // The table's texts in the language of --lang while a command runs.
 class LanguageScope
@@ -46,12 +69,28 @@ struct Context
     Printer &p;
 };
 
+QString csvCell(const QString &text)
+{
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
+        !text.contains(u'\r'))
+        return text;
+    return u'"' + QString(text).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
+}
+
 QString wordsCsv(const std::optional<link::Words> &words)
 {
     QStringList cells;
     for (int i = 0; i < link::kWordCount; ++i)
         cells << (words ? QString::number((*words)[std::size_t(i)]) : QString());
     return cells.join(u',');
+}
+
+QJsonArray wordsJson(const link::Words &words)
+{
+    QJsonArray array;
+    for (quint16 w : words)
+        array.append(int(w));
+    return array;
 }
 
 QString resultName(Result r)
@@ -62,11 +101,17 @@ QString resultName(Result r)
     case Result::Failed:
         return QStringLiteral("failed");
     case Result::InputEnded:
-        return QStringLiteral("input ended");
+        return QStringLiteral("inputEnded");
     case Result::Stalled:
         return QStringLiteral("stalled");
     }
     return {};
+}
+
+// ISO 8601 with the UTC offset: "2024-05-06T08:00:00+02:00".
+QString isoTime(const QDateTime &t)
+{
+    return t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODate);
 }
 
 void printMemo(Context &c, const QStringList &memo)
@@ -75,26 +120,31 @@ void printMemo(Context &c, const QStringList &memo)
         c.p.message(line);
 }
 
-// The file as the desktop program restores it. Device commands also need a computable
-// scaling and integer thresholds: a meter is never sent words made from a broken file. Their
-// warnings (values below -1999) are shown.
-std::optional<SettingsFile> loadFile(Context &c, bool needsScaling)
+// The file as the desktop program restores it. Its scaling must be computable and its
+// thresholds whole numbers; a device command that writes also needs every value the meter
+// must hold to fit (nothing is sent otherwise). The recompute's warnings are shown.
+std::optional<SettingsFile> loadFile(Context &c, bool writes)
 {
     c.p.set(QStringLiteral("file"), c.o.file);
     try {
         SettingsFile file = loadSettings(c.o.file);
-        if (needsScaling && file.memo.contains(T(kMathError)))
-            throw Error(QStringLiteral("%1: %2: Skalin1 and Skalin2 give no scaling")
-                            .arg(c.o.file, T(kMathError)));
+        if (file.memo.contains(T(kMathError)))
+            throw Error(say(kNoScaling, 0).arg(c.o.file, T(kMathError)),
+                        say(kNoScaling, 1).arg(c.o.file, T(kMathError)));
         try {
             wordsToWrite(file.record);
         } catch (const Error &e) {
-            throw Error(c.o.file + QStringLiteral(": ") + e.message());
+            throw e.prefixed(c.o.file + QStringLiteral(": "));
         }
-        if (needsScaling) printMemo(c, file.memo);
+        if (writes) {
+            // A calibration makes its own calibration values; a write uses none.
+            const auto violations = link::checkConfiguration(file.record, link::DeviceBlock{});
+            if (!violations.isEmpty())
+                throw link::writeRefused(violations).prefixed(c.o.file + QStringLiteral(": "));
+        }
         return file;
     } catch (const Error &e) {
-        c.p.error(e.message());
+        c.p.error(e.message(c.o.language));
         return std::nullopt;
     }
 }
@@ -106,19 +156,23 @@ bool writable(Context &c, const QString &path)
         checkWritable(path);
         return true;
     } catch (const Error &e) {
-        c.p.error(e.message());
+        c.p.error(e.message(c.o.language));
         return false;
     }
 }
 
 std::unique_ptr<DeviceSession> openSession(Context &c)
 {
-    c.p.set(QStringLiteral("port"), c.o.portName);
     auto session = std::make_unique<DeviceSession>(c.env, *c.o.port, c.o.portName, c.p);
+    c.p.set(QStringLiteral("port"), c.o.portName);
+    c.p.set(QStringLiteral("device"), session->deviceName());
+    // A device given by its path stands in for COM1: say so once, then messages say COM1.
+    if (!c.o.port->devicePath.isEmpty())
+        c.p.message(say(kDeviceIs).arg(c.o.portName, c.o.port->devicePath));
     try {
         session->probe();
     } catch (const Error &e) {
-        c.p.error(e.message());
+        c.p.error(e.message(c.o.language));
         return nullptr;
     }
     return session;
@@ -130,12 +184,26 @@ std::optional<int> taskFailure(Context &c, const TaskOutcome &outcome)
     c.p.set(QStringLiteral("result"), resultName(outcome.result));
     if (outcome.result == Result::Succeeded) return std::nullopt;
     if (outcome.result == Result::InputEnded) {
-        c.p.error(QStringLiteral("%1: %2 stopped: %3; the meter keeps the words written so far")
-                      .arg(c.o.portName, commandName(c.o.command), outcome.reason));
+        c.p.error(say(kStopped).arg(c.o.portName, commandName(c.o.command), outcome.reason));
         return ExitUsage;
     }
     c.p.error(outcome.reason);
     return ExitDeviceFault;
+}
+
+// Words read that no configured meter holds: named on standard error; the read counts as failed.
+bool readWordsHold(Context &c, const link::Words &words)
+{
+    const auto violations = link::checkReadWords(words);
+    if (violations.isEmpty()) return true;
+    const QStringList lines = link::readWarning(violations, c.o.language);
+    QJsonArray warnings;
+    for (const QString &line : lines)
+        warnings.append(line);
+    c.p.set(QStringLiteral("warnings"), warnings);
+    for (const QString &line : lines)
+        c.p.error(c.o.portName + QStringLiteral(": ") + line);
+    return false;
 }
 
 QString withFieldSeparator(QString value)
@@ -154,9 +222,17 @@ QString contactState(config::ContactPicture picture)
     case config::ContactPicture::Off:
         return QStringLiteral("off");
     case config::ContactPicture::NotUsed:
-        return QStringLiteral("not used");
+        return QStringLiteral("unused");
     }
     return {};
+}
+
+// The display text as a number: "-1,25" → -1.25; null for a text that is none.
+QJsonValue displayValue(const QString &text)
+{
+    bool ok = false;
+    const double v = QString(text).trimmed().replace(u',', u'.').toDouble(&ok);
+    return ok ? QJsonValue(v) : QJsonValue(QJsonValue::Null);
 }
 
 int show(Context &c)
@@ -171,7 +247,7 @@ int show(Context &c)
         try {
             config::FieldExit(r, config::Field::Testin1, typed);
         } catch (const Error &e) {
-            c.p.error(c.o.file + QStringLiteral(": ") + e.message());
+            c.p.error(c.o.file + QStringLiteral(": ") + e.message(c.o.language));
             return ExitFileFault;
         }
         memo = typed.lines;
@@ -179,32 +255,43 @@ int show(Context &c)
 
     const auto &ranges = config::RangeTable();
     const bool ranged = r.rangeIndex >= 0 && r.rangeIndex < int(ranges.size());
-    c.p.line(QStringLiteral("file: ") + c.o.file);
-    Fields fields{
-        {QStringLiteral("range"), ranged ? ranges[std::size_t(r.rangeIndex)].itemText : QString()}};
+    const QString range = ranged ? ranges[std::size_t(r.rangeIndex)].itemText : QString();
+    c.p.data(QStringLiteral("file: ") + c.o.file);
+    Fields fields{{QStringLiteral("range"), range, QStringLiteral("range"),
+                   ranged ? QJsonValue(range) : QJsonValue(QJsonValue::Null)}};
     fields += recordFields(r);
-    fields += Fields{{QStringLiteral("PortName"), file->PortName},
-                     {QStringLiteral("PowerOn"),
-                      file->PowerOn ? QStringLiteral("device on") : QStringLiteral("device off")},
-                     {QStringLiteral("SignalOn"),
-                      file->SignalOn ? QStringLiteral("signal on") : QStringLiteral("signal off")},
-                     {QStringLiteral("Language"), QString::number(file->Language)}};
+    fields += Fields{
+        {QStringLiteral("PortName"), file->PortName, QStringLiteral("port"), file->PortName},
+        {QStringLiteral("PowerOn"),
+         file->PowerOn ? QStringLiteral("device on") : QStringLiteral("device off"),
+         QStringLiteral("power"), file->PowerOn},
+        {QStringLiteral("SignalOn"),
+         file->SignalOn ? QStringLiteral("signal on") : QStringLiteral("signal off"),
+         QStringLiteral("signal"), file->SignalOn},
+        {QStringLiteral("Language"), QString::number(file->Language), QStringLiteral("language"),
+         file->Language == 1 ? QStringLiteral("en") : QStringLiteral("de")}};
     c.p.fields(fields, QStringLiteral("configuration"));
 
-    c.p.line(QStringLiteral("Slope: ") + config::formatDecimal(r.slope));
-    c.p.line(QStringLiteral("ZeroDisplay: ") + QString::number(r.zeroDisplay));
-    c.p.line(QStringLiteral("FullScaleDisplay: ") + QString::number(r.fullScaleDisplay));
-    c.p.set(QStringLiteral("Slope"), r.slope);
-    c.p.set(QStringLiteral("ZeroDisplay"), r.zeroDisplay);
-    c.p.set(QStringLiteral("FullScaleDisplay"), r.fullScaleDisplay);
+    c.p.data(QStringLiteral("Slope: ") + config::formatDecimal(r.slope));
+    c.p.data(QStringLiteral("ZeroDisplay: ") + QString::number(r.zeroDisplay));
+    c.p.data(QStringLiteral("FullScaleDisplay: ") + QString::number(r.fullScaleDisplay));
+    c.p.set(QStringLiteral("scaling"), QJsonObject{{QStringLiteral("slope"), r.slope},
+                                                   {QStringLiteral("zeroDisplay"), r.zeroDisplay},
+                                                   {QStringLiteral("fullScaleDisplay"),
+                                                    r.fullScaleDisplay}});
 
-    c.p.words(QStringLiteral("words"), wordsToWrite(r));
-    c.p.line(QStringLiteral("(words 0, 2 and 8 are the meter's own: a write sends them back "
-                            "as read)"));
+    c.p.words(QStringLiteral("words"), QStringLiteral("words"), wordsToWrite(r));
+    c.p.message(say(kOwnWords));
 
-    c.p.fields({{QStringLiteral("Testin1"), r.testin1.trimmed() + u' ' + r.unitLabel.trimmed()},
-                {QStringLiteral("Testout1"), r.testout.trimmed()},
-                {QStringLiteral("contact"), contactState(r.contactPicture)}},
+    const QString unit = r.unitLabel.trimmed();
+    c.p.fields({{QStringLiteral("Testin1"), r.testin1.trimmed() + u' ' + unit,
+                 QStringLiteral("input"), config::parseDecimal(r.testin1)},
+                {QString(), unit, QStringLiteral("unit"), unit},
+                {QStringLiteral("Testout1"), r.testout.trimmed(), QStringLiteral("display"),
+                 r.testout.trimmed()},
+                {QString(), QString(), QStringLiteral("displayValue"), displayValue(r.testout)},
+                {QStringLiteral("contact"), contactState(r.contactPicture), QStringLiteral("contact"),
+                 contactState(r.contactPicture)}},
                QStringLiteral("test"));
     printMemo(c, memo);
     return ExitDone;
@@ -220,22 +307,23 @@ int read(Context &c)
     if (const auto failed = taskFailure(c, outcome)) return *failed;
     printMemo(c, session->memo());
     c.p.fields(recordFields(r), QStringLiteral("configuration"));
-    c.p.words(QStringLiteral("words"), session->block().ReadWords);
+    c.p.words(QStringLiteral("words"), QStringLiteral("words"), session->block().ReadWords);
+    if (!readWordsHold(c, session->block().ReadWords)) return ExitDeviceFault;
     if (c.o.output.isEmpty()) return ExitDone;
     try {
         saveMeterSettings(c.o.output, r, c.o.port->number, c.o.language);
     } catch (const Error &e) {
-        c.p.error(e.message());
+        c.p.error(e.message(c.o.language));
         return ExitFileFault;
     }
     c.p.set(QStringLiteral("output"), c.o.output);
-    c.p.line(T(kConfigSaved) + QStringLiteral(": ") + c.o.output);
+    c.p.message(T(kConfigSaved) + QStringLiteral(": ") + c.o.output);
     return ExitDone;
 }
 
 int verify(Context &c)
 {
-    const auto file = loadFile(c, true);
+    const auto file = loadFile(c, false);
     if (!file) return ExitFileFault;
     auto session = openSession(c);
     if (!session) return ExitDeviceFault;
@@ -243,25 +331,25 @@ int verify(Context &c)
     const TaskOutcome outcome = session->run(TaskKindValue::Read, r);
     if (const auto failed = taskFailure(c, outcome)) return *failed;
 
-    const auto differences =
-        compareMeterFields(wordsToWrite(file->record), session->block().ReadWords);
+    const link::Words &read = session->block().ReadWords;
+    const auto differences = compareMeterFields(wordsToWrite(file->record), read);
     QJsonArray list;
     for (const Difference &d : differences) {
-        c.p.line(QStringLiteral("differs: %1: file %2, meter %3").arg(d.field, d.file, d.meter));
-        list.append(QJsonObject{{QStringLiteral("field"), d.field},
-                                {QStringLiteral("file"), d.file},
-                                {QStringLiteral("meter"), d.meter}});
+        c.p.data(QStringLiteral("differs: %1: file %2, meter %3").arg(d.field, d.file, d.meter));
+        list.append(QJsonObject{{QStringLiteral("field"), d.key},
+                                {QStringLiteral("file"), d.fileValue},
+                                {QStringLiteral("meter"), d.meterValue}});
     }
-    c.p.words(QStringLiteral("words"), session->block().ReadWords);
+    c.p.words(QStringLiteral("words"), QStringLiteral("words"), read);
     c.p.set(QStringLiteral("equal"), differences.isEmpty());
     c.p.set(QStringLiteral("differences"), list);
+    if (!readWordsHold(c, read)) return ExitDeviceFault;
     if (!differences.isEmpty()) {
-        c.p.error(QStringLiteral("%1: the meter differs from %2 in %3 field(s)")
-                      .arg(c.o.portName, c.o.file)
-                      .arg(differences.size()));
+        c.p.error(say(kDiffers).arg(c.o.portName, c.o.file).arg(differences.size()));
         return ExitMismatch;
     }
-    c.p.line(QStringLiteral("equal: the meter holds the configuration of ") + c.o.file);
+    c.p.data(QStringLiteral("equal"));
+    c.p.message(say(kEqual).arg(c.o.file));
     return ExitDone;
 }
 
@@ -273,7 +361,7 @@ int write(Context &c)
     if (!session) return ExitDeviceFault;
     const TaskOutcome outcome = session->run(TaskKindValue::Write, file->record);
     if (const auto failed = taskFailure(c, outcome)) return *failed;
-    c.p.words(QStringLiteral("written"), *outcome.written);
+    c.p.words(QStringLiteral("written"), QStringLiteral("written"), *outcome.written);
     return ExitDone;
 }
 
@@ -291,11 +379,11 @@ int calibrate(Context &c)
         session->run(TaskKindValue::CalibrateAndWrite, file->record, readings);
     if (const auto failed = taskFailure(c, outcome)) return *failed;
     const link::DeviceBlock &block = session->block();
-    c.p.line(QStringLiteral("OffsetReading: %1").arg(block.OffsetReading));
-    c.p.line(QStringLiteral("GainFactor: %1").arg(block.GainFactor));
-    c.p.set(QStringLiteral("OffsetReading"), block.OffsetReading);
-    c.p.set(QStringLiteral("GainFactor"), block.GainFactor);
-    c.p.words(QStringLiteral("written"), *outcome.written);
+    c.p.data(QStringLiteral("OffsetReading: %1").arg(block.OffsetReading));
+    c.p.data(QStringLiteral("GainFactor: %1").arg(block.GainFactor));
+    c.p.set(QStringLiteral("offsetReading"), block.OffsetReading);
+    c.p.set(QStringLiteral("gainFactor"), block.GainFactor);
+    c.p.words(QStringLiteral("written"), QStringLiteral("written"), *outcome.written);
     return ExitDone;
 }
 
@@ -307,7 +395,7 @@ int series(Context &c)
     auto session = openSession(c);
     if (!session) return ExitDeviceFault;
 
-    QString header = QStringLiteral("time,result");
+    QString header = QStringLiteral("time,file,result,verify");
     for (int i = 0; i < link::kWordCount; ++i)
         header += QStringLiteral(",word%1").arg(i);
 
@@ -315,48 +403,63 @@ int series(Context &c)
     int failed = 0;
     int exitCode = ExitDone;
     for (int meter = 1;; ++meter) {
-        c.p.line(QStringLiteral("meter %1").arg(meter));
+        c.p.message(say(kMeterNumber).arg(meter));
         const TaskOutcome outcome = session->run(TaskKindValue::Write, file->record);
         const bool ok = outcome.result == Result::Succeeded;
-        const QString time = c.env.now().toString(Qt::ISODate);
+        const QString time = isoTime(c.env.now());
         if (!ok) {
             ++failed;
-            c.p.error(QStringLiteral("meter %1: %2").arg(meter).arg(outcome.reason));
+            c.p.error(say(kMeterFailed).arg(meter).arg(outcome.reason));
         } else {
-            c.p.line(QStringLiteral("meter %1: written").arg(meter));
+            c.p.message(say(kMeterWritten).arg(meter));
         }
-        QJsonObject entry{{QStringLiteral("time"), time},
-                          {QStringLiteral("result"), resultName(outcome.result)}};
-        if (outcome.written) {
-            QJsonArray words;
-            for (quint16 w : *outcome.written)
-                words.append(int(w));
-            entry.insert(QStringLiteral("written"), words);
-        }
+        c.p.data(QStringLiteral("meter %1: %2").arg(meter).arg(resultName(outcome.result)));
+        QJsonObject entry{{QStringLiteral("number"), meter},
+                          {QStringLiteral("time"), time},
+                          {QStringLiteral("result"), resultName(outcome.result)},
+                          {QStringLiteral("written"), outcome.written
+                                                          ? QJsonValue(wordsJson(*outcome.written))
+                                                          : QJsonValue(QJsonValue::Null)}};
         meters.append(entry);
         if (!c.o.log.isEmpty()) {
             try {
                 appendCsvLine(c.o.log, header,
-                              time + u',' + resultName(outcome.result) + u',' +
-                                  wordsCsv(outcome.written));
+                              QStringList{time, csvCell(c.o.file), resultName(outcome.result),
+                                          QString(), wordsCsv(outcome.written)}
+                                  .join(u','));
             } catch (const Error &e) {
-                c.p.error(e.message());
+                c.p.error(e.message(c.o.language));
                 exitCode = ExitFileFault;
                 break;
             }
         }
         if (outcome.result == Result::Stalled) break;
-        c.p.prompt(QStringLiteral("Enter for the next meter, q to stop:"));
+        c.p.prompt(say(kNextMeter));
         const std::optional<QString> answer = c.env.readLine(c.in);
         if (!answer || answer->trimmed().compare(u'q', Qt::CaseInsensitive) == 0) break;
     }
     c.p.set(QStringLiteral("meters"), meters);
-    c.p.line(QStringLiteral("%1 meter(s): %2 written, %3 failed")
-                 .arg(meters.size())
-                 .arg(meters.size() - failed)
-                 .arg(failed));
+    c.p.set(QStringLiteral("written"), meters.size() - failed);
+    c.p.set(QStringLiteral("failed"), failed);
+    c.p.message(say(kSeriesSummary).arg(meters.size()).arg(meters.size() - failed).arg(failed));
     if (exitCode == ExitDone && failed > 0) exitCode = ExitDeviceFault;
     return exitCode;
+}
+
+// A usage error: one line on standard error, and with --json an object on standard output.
+int usageError(const ParsedArguments &parsed, QTextStream &out, QTextStream &err)
+{
+    err << "zorcfg: " << parsed.error << '\n';
+    err.flush();
+    if (parsed.json) {
+        const QJsonObject o{{QStringLiteral("command"), QJsonValue::Null},
+                            {QStringLiteral("exitCode"), int(ExitUsage)},
+                            {QStringLiteral("messages"), QJsonArray()},
+                            {QStringLiteral("errors"), QJsonArray{parsed.error}}};
+        out << QJsonDocument(o).toJson(QJsonDocument::Indented);
+        out.flush();
+    }
+    return ExitUsage;
 }
 
 } // namespace
@@ -364,12 +467,10 @@ int series(Context &c)
 int runZorcfg(const QStringList &args, QTextStream &in, QTextStream &out, QTextStream &err,
               Environment &env)
 {
-    const ParsedArguments parsed = parseArguments(args);
-    if (!parsed.error.isEmpty()) {
-        err << "zorcfg: " << parsed.error << '\n';
-        err.flush();
-        return ExitUsage;
-    }
+    const int defaultLanguage = languageFromEnvironment(
+        env.variable("LC_ALL"), env.variable("LC_MESSAGES"), env.variable("LANG"));
+    const ParsedArguments parsed = parseArguments(args, defaultLanguage);
+    if (!parsed.error.isEmpty()) return usageError(parsed, out, err);
     if (!parsed.options) {
         out << parsed.help;
         out.flush();
@@ -377,7 +478,7 @@ int runZorcfg(const QStringList &args, QTextStream &in, QTextStream &out, QTextS
     }
     const Options &o = *parsed.options;
     LanguageScope language(o.language);
-    Printer printer(out, err, o.json, env.outputIsTerminal());
+    Printer printer(out, err, o.json, env.isTerminal(1), env.isTerminal(2));
     printer.set(QStringLiteral("command"), commandName(o.command));
     Context c{o, in, env, printer};
 

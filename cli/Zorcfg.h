@@ -45,8 +45,11 @@ public:
     virtual bool runUntil(const std::function<bool()> &done) = 0;
     // The next line of in, timers running meanwhile; nullopt when the input has ended.
     virtual std::optional<QString> readLine(QTextStream &in) = 0;
-    // The output is a terminal: progress is one line rewritten in place.
-    virtual bool outputIsTerminal() const = 0;
+    // Standard output (1) or standard error (2) is a terminal: progress is one line rewritten
+    // in place there, and control characters of file contents are made visible.
+    virtual bool isTerminal(int stream) const = 0;
+    // An environment variable ("LANG"); empty when it is not set.
+    virtual QString variable(const char *name) const = 0;
     virtual QDateTime now() const = 0;
 };
 

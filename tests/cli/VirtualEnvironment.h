@@ -8,6 +8,7 @@
 #include "platform/VirtualClock.h"
 
 #include <functional>
+#include <map>
 #include <set>
 
 namespace zor::test {
@@ -18,7 +19,9 @@ public:
     VirtualClock clock;
     link::Words meterWords{}; // what the meter holds between commands
     std::set<int> cannotOpen; // port numbers whose open fails
-    bool terminal = false;
+    bool terminal = false;    // standard error is a terminal
+    bool terminalOut = false; // standard output is a terminal
+    std::map<QString, QString> variables{{QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8")}};
     // Called on each port made, before it is used: misbehaviour, slow answers.
     std::function<void(link::VirtualMeterPort &)> prepare;
     // Called before each line is read, when the technician could act (swap the meter).
@@ -57,7 +60,12 @@ public:
         return in.readLine();
     }
 
-    bool outputIsTerminal() const override { return terminal; }
+    bool isTerminal(int stream) const override { return stream == 1 ? terminalOut : terminal; }
+    QString variable(const char *name) const override
+    {
+        const auto it = variables.find(QString::fromLatin1(name));
+        return it == variables.end() ? QString() : it->second;
+    }
     QDateTime now() const override
     {
         return QDateTime(QDate(2024, 5, 6), QTime(8, 0)).addMSecs(clock.nowMs());

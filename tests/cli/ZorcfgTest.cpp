@@ -5,6 +5,7 @@
 #include "cli/Zorcfg.h"
 #include "config/Numbers.h"
 #include "settings/SettingsFile.h"
+#include "tests/support/FileConditions.h"
 #include "texts/TextTable.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -81,6 +83,15 @@ protected:
     }
 
     QJsonObject json() const { return QJsonDocument::fromJson(out.toUtf8()).object(); }
+    // The lines zorcfg reports as errors on standard error (messages and progress go there too).
+    QStringList errors() const
+    {
+        QStringList lines;
+        for (const QString &line : err.split(u'\n'))
+            if (line.startsWith(QLatin1String("zorcfg: "))) lines << line;
+        return lines;
+    }
+    void english() { env.variables = {{QStringLiteral("LANG"), QStringLiteral("C.UTF-8")}}; }
 
     QString path(const QString &name) const { return dir.filePath(name); }
 
@@ -135,7 +146,9 @@ TEST_F(Zorcfg, ArgumentsNotUnderstoodGiveUsageCodeAndNameTheArgument)
         {"language", {"read", "--port", "COM1", "--lang", "fr"}, "de or en, not 'fr'"},
         {"option twice", {"read", "--port", "COM1", "--port", "COM2"}, "--port is given twice"},
         {"flag with value", {"show", "a.dig", "--json=yes"}, "--json takes no value"},
+        {"test value no number", {"show", "a.dig", "--test", "abc"}, "--test takes a number, not 'abc'"},
     };
+    english();
     for (const UsageCase &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(run(c.args), cli::ExitUsage);
@@ -149,6 +162,7 @@ TEST_F(Zorcfg, ArgumentsNotUnderstoodGiveUsageCodeAndNameTheArgument)
 
 TEST_F(Zorcfg, HelpExplainsEachCommandWithAnExample)
 {
+    english();
     EXPECT_EQ(run({"--help"}), cli::ExitDone);
     const QString general = out;
     for (const char *command : {"show", "read", "write", "verify", "calibrate", "series"}) {
@@ -190,10 +204,10 @@ TEST_P(ShowArithmetic, GivesTheScalingAndTheTestPanel)
     if (!c.test.isEmpty()) args << "--test" << c.test;
     ASSERT_EQ(run(args), cli::ExitDone) << err.toStdString();
     const QJsonObject o = json();
-    EXPECT_DOUBLE_EQ(o["Slope"].toDouble(), c.slope);
-    EXPECT_EQ(o["ZeroDisplay"].toInt(), c.zeroDisplay);
-    EXPECT_EQ(o["FullScaleDisplay"].toInt(), c.fullScaleDisplay);
-    EXPECT_EQ(o["test"]["Testout1"].toString(), QString::fromUtf8(c.testout));
+    EXPECT_DOUBLE_EQ(o["scaling"]["slope"].toDouble(), c.slope);
+    EXPECT_EQ(o["scaling"]["zeroDisplay"].toInt(), c.zeroDisplay);
+    EXPECT_EQ(o["scaling"]["fullScaleDisplay"].toInt(), c.fullScaleDisplay);
+    EXPECT_EQ(o["test"]["display"].toString(), QString::fromUtf8(c.testout));
     EXPECT_EQ(o["test"]["contact"].toString(), QString::fromUtf8(c.contact));
     if (*c.message) {
         EXPECT_TRUE(o["messages"].toArray().contains(QString::fromUtf8(c.message)));
@@ -254,8 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "501",
                  "off",
                  ""},
-        ShowCase{"gwno", {{14, "gwno"}}, "", 100, 0, 2000, "1000", "not used", ""},
-        ShowCase{"equal_input_points", {{5, "   20"}}, "", 2000, 0, 0, "9999", "on", "math error"}),
+        ShowCase{"gwno", {{14, "gwno"}}, "", 100, 0, 2000, "1000", "unused", ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Zorcfg, ShowPrintsFieldsWordsAndTestPanelAsText)
@@ -282,11 +295,11 @@ TEST_F(Zorcfg, ShowPrintsFieldsWordsAndTestPanelAsText)
                        "FullScaleDisplay: 2000\n"
                        "words: 0 0 0 2049 128 2 3048 2948 0 10000 12000 10000 12000 11000 "
                        "10900 1\n"
-                       "(words 0, 2 and 8 are the meter's own: a write sends them back as read)\n"
                        "Testin1: 10 mA\n"
                        "Testout1: 10,00\n"
                        "contact: on\n");
-    EXPECT_TRUE(err.isEmpty());
+    EXPECT_EQ(err, QStringLiteral("(die Wörter 0, 2 und 8 gehören dem Gerät: ein Schreiben sendet "
+                                  "sie zurück, wie sie gelesen wurden)\n"));
 }
 
 // ---- broken files ---------------------------------------------------------------------------
@@ -309,6 +322,12 @@ TEST_F(Zorcfg, BrokenFilesGiveFileCodeBeforeTheMeterIsTouched)
         {"equal input points", "write", {{5, "   20"}}, "keine Berechnung möglich"},
         {"threshold with decimals", "series", {{12, "10,5"}}, "10,5' ist kein gültiger"},
         {"equal input points", "calibrate", {{5, "   20"}}, "keine Berechnung möglich"},
+        {"equal input points", "show", {{5, "   20"}}, "keine Berechnung möglich"},
+        // Values that would wrap in the meter's words: nothing is sent.
+        {"decimal point beyond 4", "write", {{3, "99"}}, "(DecimalPoint) = 99, erlaubt: 0 … 4"},
+        {"no range", "series", {{4, "9"}}, "(SelectRange) = -1"},
+        {"input beyond every range", "write", {{5, "99999999999"}}, "(Skalin1) = 99999999999"},
+        {"threshold far below", "calibrate", {{12, "-2147483648"}}, "= -2147483648"},
     };
     for (const FileCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -335,9 +354,10 @@ TEST_F(Zorcfg, ReadPrintsTheMeterAndSavesItWithTheFirstRunValues)
     for (const char *line :
          {"DecimalPoint: 2", "Skalout2: 2000", "RelaisOff: 900",
           "words: 7 0 8300 2049 128 2 3048 2948 48879 10000 12000 10000 12000 "
-          "11000 10900 1",
-          "received configuration transfered to desktop", "configuration saved: "})
+          "11000 10900 1"})
         EXPECT_TRUE(out.contains(QString::fromUtf8(line))) << line;
+    for (const char *line : {"received configuration transfered to desktop", "configuration saved: "})
+        EXPECT_TRUE(err.contains(QString::fromUtf8(line))) << line;
     QStringList expected = kDefaultLines;
     expected[2] = "COM2";
     expected[3] = "2";
@@ -348,13 +368,34 @@ TEST_F(Zorcfg, ReadPrintsTheMeterAndSavesItWithTheFirstRunValues)
     EXPECT_EQ(env.meterWords, kMeterWords) << "the words go back unchanged";
 }
 
-TEST_F(Zorcfg, AFileReadThroughADevicePathNamesThePortCom1)
+TEST_F(Zorcfg, ADeviceGivenByItsPathIsCom1InMessagesAndFilesAndNamedOnce)
 {
     const QString saved = path("meter.dig");
     ASSERT_EQ(run({"read", "--device", "/tmp/zor-pty", "-o", saved}), cli::ExitDone)
         << err.toStdString();
-    EXPECT_TRUE(out.contains("Lese Daten von /tmp/zor-pty\n")) << "messages name the device";
+    EXPECT_TRUE(err.startsWith("COM1 ist /tmp/zor-pty\n")) << err.toStdString();
+    EXPECT_EQ(err.count("/tmp/zor-pty"), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains("Lese Daten von COM1\n")) << "messages name the port as the file does";
     EXPECT_EQ(settings::readLines(bytesOf(saved)).value(2), "COM1");
+}
+
+TEST_F(Zorcfg, AReadOfWordsNoConfiguredMeterHoldsIsNamedAndNotSaved)
+{
+    link::Words garbled = kMeterWords;
+    garbled[5] = 255;
+    garbled[11] = 65535;
+    env.meterWords = garbled;
+    const QString saved = path("meter.dig");
+    EXPECT_EQ(run({"read", "--port", "COM1", "-o", saved, "--lang", "en", "--json"}),
+              cli::ExitDeviceFault);
+    EXPECT_FALSE(QFile::exists(saved));
+    const QStringList lines = errors();
+    ASSERT_EQ(lines.size(), 3) << err.toStdString();
+    EXPECT_TRUE(lines[0].startsWith("zorcfg: COM1: Warning: the device holds values"));
+    EXPECT_EQ(lines[1], "zorcfg: COM1: decimal point (DecimalPoint, word 5) = 255, allowed: 0 … 4");
+    EXPECT_EQ(lines[2], "zorcfg: COM1: display (1) (Skalout1, word 11) = 55535, allowed: -9999 … 9999");
+    EXPECT_EQ(json()["warnings"].toArray().size(), 3);
+    EXPECT_EQ(env.meterWords, garbled) << "the words go back as they were";
 }
 
 TEST_F(Zorcfg, ReadIntoAFolderThatDoesNotExistFailsBeforeTheMeterIsTouched)
@@ -387,7 +428,7 @@ TEST_F(Zorcfg, PortInterfaceAndMeterFaultsGiveDeviceCode)
         {"no interface on a device path",
          {"--device", "/tmp/zor-pty"},
          [](auto &e) { e.prepare = [](auto &p) { p.meter().noInterface = true; }; },
-         "could not find interface at /tmp/zor-pty"},
+         "could not find interface at COM1"},
         {"no meter behind the interface",
          {"--port", "COM1"},
          [](auto &e) { e.prepare = [](auto &p) { p.meter().noMeter = true; }; },
@@ -416,8 +457,10 @@ TEST_F(Zorcfg, PortInterfaceAndMeterFaultsGiveDeviceCode)
         env.meterWords = kMeterWords;
         c.fault(env);
         EXPECT_EQ(run(QStringList{"read", "--lang", "en"} + c.portArgs), cli::ExitDeviceFault);
-        EXPECT_TRUE(err.contains(QString::fromUtf8(c.stderrPart))) << err.toStdString();
-        EXPECT_EQ(err.count(u'\n'), 1) << err.toStdString();
+        const QStringList lines = errors();
+        ASSERT_EQ(lines.size(), 1) << err.toStdString();
+        EXPECT_TRUE(lines[0].contains(QString::fromUtf8(c.stderrPart))) << err.toStdString();
+        EXPECT_TRUE(out.isEmpty()) << out.toStdString();
         EXPECT_EQ(env.meterWords, kMeterWords);
     }
 }
@@ -426,8 +469,76 @@ TEST_F(Zorcfg, MessagesComeInTheLanguageChosen)
 {
     env.prepare = [](auto &p) { p.meter().noInterface = true; };
     EXPECT_EQ(run({"read", "--port", "COM1"}), cli::ExitDeviceFault);
-    EXPECT_TRUE(out.contains("Lese Daten von COM1\n"));
+    EXPECT_TRUE(err.contains("Lese Daten von COM1\n"));
     EXPECT_TRUE(err.contains("kein Interface gefunden auf COM1"));
+}
+
+struct LanguageCase
+{
+    const char *name;
+    std::map<QString, QString> variables;
+    QStringList extra; // arguments beyond the command
+    const char *stderrPart;
+};
+
+TEST_F(Zorcfg, TheLanguageFollowsTheEnvironmentUnlessLangIsGivenForEveryMessage)
+{
+    const QString missing = path("none.dig");
+    const LanguageCase cases[] = {
+        {"LANG German", {{"LANG", "de_DE.UTF-8"}}, {}, "Datei " },
+        {"LANG English", {{"LANG", "en_GB.UTF-8"}}, {}, "file "},
+        {"C locale", {{"LANG", "C.UTF-8"}}, {}, "file "},
+        {"nothing set", {}, {}, "file "},
+        {"LC_MESSAGES before LANG", {{"LANG", "en_US"}, {"LC_MESSAGES", "de_AT"}}, {}, "Datei "},
+        {"LC_ALL before all", {{"LANG", "de_DE"}, {"LC_MESSAGES", "de_DE"}, {"LC_ALL", "C"}}, {}, "file "},
+        {"empty LC_ALL is not set", {{"LC_ALL", ""}, {"LANG", "de_CH"}}, {}, "Datei "},
+        {"--lang over the environment", {{"LANG", "de_DE"}}, {"--lang", "en"}, "file "},
+        {"usage error in German", {{"LANG", "de_DE"}}, {"--fast"}, "unbekannte Option --fast"},
+        {"usage error follows --lang", {{"LANG", "de_DE"}}, {"--fast", "--lang", "en"}, "unknown option --fast"},
+    };
+    for (const LanguageCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        env.variables = c.variables;
+        run(QStringList{"show", missing} + c.extra);
+        const QStringList lines = errors();
+        ASSERT_EQ(lines.size(), 1) << err.toStdString();
+        EXPECT_TRUE(lines[0].contains(QString::fromUtf8(c.stderrPart))) << lines[0].toStdString();
+    }
+}
+
+TEST_F(Zorcfg, VersionAndHelpGoToStandardOutput)
+{
+    EXPECT_EQ(run({"--version"}), cli::ExitDone);
+    EXPECT_EQ(out, QStringLiteral("zorcfg " ZOR_VERSION "\n"));
+    EXPECT_EQ(run({"--help"}), cli::ExitDone);
+    EXPECT_TRUE(out.startsWith("zorcfg - das Einbaumessgerät 48x24")) << "German by the environment";
+    EXPECT_TRUE(err.isEmpty());
+}
+
+TEST_F(Zorcfg, JsonIsPrintedForUsageErrorsToo)
+{
+    EXPECT_EQ(run({"show", "--json", "--bogus"}), cli::ExitUsage);
+    const QJsonObject o = json();
+    EXPECT_EQ(o["exitCode"].toInt(), cli::ExitUsage);
+    EXPECT_TRUE(o["command"].isNull());
+    ASSERT_EQ(o["errors"].toArray().size(), 1);
+    EXPECT_TRUE(o["errors"][0].toString().contains("--bogus"));
+    EXPECT_EQ(errors().size(), 1);
+}
+
+TEST_F(Zorcfg, ControlCharactersOfAFileAreMadeVisibleOnATerminal)
+{
+    const QString file = dig({{2, "COM\x1b[2J"}});
+    env.terminalOut = true;
+    env.terminal = true;
+    run({"show", file});
+    EXPECT_FALSE(out.contains(QChar(0x1b)));
+    EXPECT_FALSE(err.contains(QChar(0x1b)));
+    EXPECT_TRUE(out.contains("PortName: COM^[[2J")) << out.toStdString();
+    // Into a pipe or a file the bytes stay as they are.
+    env.terminalOut = env.terminal = false;
+    run({"show", file});
+    EXPECT_TRUE((out + err).contains(QChar(0x1b)));
 }
 
 TEST_F(Zorcfg, WriteSendsTheFileAndKeepsTheMetersCalibrationWords)
@@ -454,7 +565,8 @@ TEST_F(Zorcfg, VerifyComparesTheMeterWithTheFileFieldByField)
 {
     const QString file = dig(kMeterConfiguration);
     EXPECT_EQ(run({"verify", file, "--port", "COM1"}), cli::ExitDone) << err.toStdString();
-    EXPECT_TRUE(out.contains("equal: the meter holds the configuration of " + file));
+    EXPECT_TRUE(out.endsWith("equal\n")) << out.toStdString();
+    EXPECT_TRUE(err.contains("gleich: das Gerät enthält die Konfiguration von " + file));
 
     link::Words changed = kMeterWords;
     changed[12] = 12001;
@@ -462,10 +574,10 @@ TEST_F(Zorcfg, VerifyComparesTheMeterWithTheFileFieldByField)
     EXPECT_EQ(run({"verify", file, "--port", "COM1", "--json"}), cli::ExitMismatch);
     const QJsonArray differences = json()["differences"].toArray();
     ASSERT_EQ(differences.size(), 1);
-    EXPECT_EQ(differences[0]["field"].toString(), "Skalout2");
-    EXPECT_EQ(differences[0]["file"].toString(), "2000");
-    EXPECT_EQ(differences[0]["meter"].toString(), "2001");
-    EXPECT_TRUE(err.contains("COM1: the meter differs from " + file));
+    EXPECT_EQ(differences[0]["field"].toString(), "display2");
+    EXPECT_EQ(differences[0]["file"].toInt(), 2000);
+    EXPECT_EQ(differences[0]["meter"].toInt(), 2001);
+    EXPECT_TRUE(err.contains("COM1: das Gerät weicht in 1 Feld(ern) von " + file + " ab"));
     EXPECT_EQ(env.meterWords, changed) << "verify writes nothing new";
 }
 
@@ -488,7 +600,7 @@ TEST_F(Zorcfg, CalibrateTakesBothReadingsFromStandardInput)
     EXPECT_EQ(env.meterWords, (link::Words{3, 0, 8200, 2049, 128, 4, 3050, 2950, 0, 10000, 12000,
                                            10000, 12000, 11000, 10900, 1}));
     EXPECT_TRUE(out.contains("OffsetReading: 3\nGainFactor: 8200\n"));
-    EXPECT_TRUE(out.contains("device calibration and configuration successfull"));
+    EXPECT_TRUE(err.contains("device calibration and configuration successfull"));
     EXPECT_TRUE(err.contains("'12.5' is not a display reading"));
     // The offset is read without the signal, the gain with it, each from a restarted meter.
     ASSERT_EQ(atReading.size(), 3u);
@@ -501,7 +613,7 @@ TEST_F(Zorcfg, CalibrateTakesBothReadingsFromStandardInput)
 TEST_F(Zorcfg, CalibrateStopsWhenTheReadingsRunOut)
 {
     input = "5\n";
-    EXPECT_EQ(run({"calibrate", dig(), "--port", "COM1"}), cli::ExitUsage);
+    EXPECT_EQ(run({"calibrate", dig(), "--port", "COM1", "--lang", "en"}), cli::ExitUsage);
     EXPECT_TRUE(err.contains("the input ended before the display reading")) << err.toStdString();
     EXPECT_EQ(env.meterWords[0], 5) << "the offset written before the input ended";
 }
@@ -533,19 +645,47 @@ TEST_F(Zorcfg, SeriesWritesMeterAfterMeterAndAppendsOneLogLinePerMeter)
     second[2] = 3;
     second[8] = 9;
     EXPECT_EQ(finished[1], second) << "calibration words of the second meter kept";
-    EXPECT_TRUE(out.contains("2 meter(s): 2 written, 0 failed"));
+    EXPECT_TRUE(err.contains("2 Gerät(e): 2 geschrieben, 0 gescheitert"));
+    EXPECT_EQ(out, "meter 1: ok\nmeter 2: ok\n");
 
     const QStringList lines = QString::fromUtf8(bytesOf(log)).split("\r\n");
     ASSERT_EQ(lines.size(), 5) << bytesOf(log).toStdString();
     EXPECT_EQ(lines[1], "old line");
-    EXPECT_TRUE(lines[2].startsWith("2024-05-06T08:00:"));
-    EXPECT_TRUE(lines[2].endsWith(",ok,7,0,8300,2049,128,2,3048,2948,48879,10000,12000,10000,"
-                                  "12000,11000,10900,1"))
+    // ISO 8601 with the UTC offset ("Z" for UTC), then the file, the result, the verify result.
+    static const QRegularExpression time(
+        QStringLiteral("^2024-05-06T08:00:\\d\\d(Z|[+-]\\d\\d:\\d\\d),"));
+    EXPECT_TRUE(time.match(lines[2]).hasMatch()) << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].endsWith("," + file + ",ok,,7,0,8300,2049,128,2,3048,2948,48879,10000,"
+                                  "12000,10000,12000,11000,10900,1"))
         << lines[2].toStdString();
-    EXPECT_TRUE(lines[3].endsWith(",ok,1,0,3,2049,128,2,3048,2948,9,10000,12000,10000,12000,"
+    EXPECT_TRUE(lines[3].endsWith(",ok,,1,0,3,2049,128,2,3048,2948,9,10000,12000,10000,12000,"
                                   "11000,10900,1"))
         << lines[3].toStdString();
     EXPECT_EQ(lines[4], "");
+}
+
+TEST_F(Zorcfg, ALogThatCannotBeWrittenStaysWholeAndEndsTheSeriesWithFileCode)
+{
+    const QString log = path("full.csv");
+    const QByteArray old = "time,result\r\nold line\r\n"; // 21 bytes
+    {
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    input = "\n\n";
+    const QString file = dig();
+    int code = 0;
+    {
+        test::FileSizeLimit full(old.size() + 8); // the disk fills up during the append
+        ASSERT_TRUE(full.active());
+        code = run({"series", file, "--port", "COM1", "--log", log, "--lang", "en"});
+    }
+    EXPECT_EQ(code, cli::ExitFileFault);
+    EXPECT_EQ(bytesOf(log), old);
+    const QStringList lines = errors();
+    ASSERT_EQ(lines.size(), 1) << err.toStdString();
+    EXPECT_EQ(lines[0], "zorcfg: file " + log + " cannot be created");
 }
 
 TEST_F(Zorcfg, SeriesLogsAFailedMeterWithoutWordsAndEndsWithDeviceCode)
@@ -556,20 +696,21 @@ TEST_F(Zorcfg, SeriesLogsAFailedMeterWithoutWordsAndEndsWithDeviceCode)
     EXPECT_EQ(run({"series", dig(), "--port", "COM1", "--log", log}), cli::ExitDeviceFault);
     const QStringList lines = QString::fromUtf8(bytesOf(log)).split("\r\n");
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_TRUE(lines[0].startsWith("time,result,word0,word1,"));
-    EXPECT_TRUE(lines[1].endsWith(",failed,,,,,,,,,,,,,,,,")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[0].startsWith("time,file,result,verify,word0,word1,"));
+    EXPECT_TRUE(lines[1].endsWith(",failed,,,,,,,,,,,,,,,,,")) << lines[1].toStdString();
 }
 
 TEST_F(Zorcfg, ProgressIsOneLineOnATerminalAndPlainLinesElsewhere)
 {
     ASSERT_EQ(run({"read", "--port", "COM1"}), cli::ExitDone);
-    EXPECT_FALSE(out.contains(u'\r'));
-    EXPECT_EQ(out.count("reset...\ntransfer data...\ntransfer: 100 %\n"), 2) << "two passes";
+    EXPECT_FALSE(err.contains(u'\r'));
+    EXPECT_EQ(err.count("reset...\ntransfer data...\ntransfer: 100 %\n"), 2) << "two passes";
 
     env.terminal = true;
     ASSERT_EQ(run({"read", "--port", "COM1"}), cli::ExitDone);
-    EXPECT_TRUE(out.contains("\rtransfer data...  50 %"));
-    EXPECT_EQ(out.count("\rtransfer data... 100 %\n"), 2);
+    EXPECT_TRUE(err.contains("\rtransfer data...  50 %"));
+    EXPECT_EQ(err.count("\rtransfer data... 100 %\n"), 2);
+    EXPECT_FALSE(out.contains(u'%')) << "progress never goes to standard output";
 }
 
 TEST_F(Zorcfg, JsonIsTheOnlyThingOnStandardOutput)
@@ -581,7 +722,13 @@ TEST_F(Zorcfg, JsonIsTheOnlyThingOnStandardOutput)
     const QJsonObject o = doc.object();
     EXPECT_EQ(o["command"].toString(), "read");
     EXPECT_EQ(o["exitCode"].toInt(), 0);
-    EXPECT_EQ(o["configuration"]["RelaisOn"].toString(), "1000");
+    EXPECT_EQ(o["configuration"]["contactOn"].toInt(), 1000);
+    EXPECT_EQ(o["configuration"]["input2"].toDouble(), 20.0);
+    EXPECT_EQ(o["configuration"]["contactMode"].toString(), "normal");
+    EXPECT_EQ(o["configuration"]["polarity"].toString(), "both");
+    EXPECT_EQ(o["port"].toString(), "COM1");
+    EXPECT_EQ(o["result"].toString(), "ok");
+    EXPECT_TRUE(err.contains("transfer data...")) << "progress still shows";
     EXPECT_EQ(wordsOf(o["words"]), kMeterWords);
     EXPECT_TRUE(o["messages"].toArray().contains("data... o.k."));
 }

@@ -4,6 +4,7 @@
 
 #include "tests/settings/SettingsState.h"
 #include "tests/support/RecordingEffects.h"
+#include "tests/support/FileConditions.h"
 #include "tests/support/TestSupport.h"
 
 #include "platform/Error.h"
@@ -508,30 +509,7 @@ TEST(WriteSettingsFile, SameNamedDirectoryStaysWhole)
     EXPECT_EQ(fileBytes(path + QStringLiteral("/inside")), QByteArray("kept"));
 }
 
-// Lets a write fail half-way, as a full disk does, even for root.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        if (getrlimit(RLIMIT_FSIZE, &m_old) != 0) return;
-        rlimit small = m_old;
-        small.rlim_cur = bytes;
-        m_active = setrlimit(RLIMIT_FSIZE, &small) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        if (m_active) setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool active() const { return m_active; }
-
-private:
-    rlimit m_old{};
-    bool m_active = false;
-    void (*m_oldHandler)(int) = nullptr;
-};
+using test::FileSizeLimit;
 
 TEST(WriteSettingsFile, FailedWriteKeepsTheOldFileWhole)
 {
