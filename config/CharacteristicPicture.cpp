@@ -423,7 +423,7 @@ private:
         double labelWidth = 0;
         for (double t : m_yTicks)
             labelWidth = std::max(labelWidth, m_fm.horizontalAdvance(displayText(t)));
-        const double left = m_area.left() + m_pad + m_lh * 1.3 + labelWidth + m_lh * 0.55;
+        const double left = m_area.left() + m_pad + m_lh * 1.3 + labelWidth + m_lh * 0.7;
         const double right = m_area.right() - m_pad;
         m_frame.plot = QRectF(left, plotTop, std::max(right - left, m_lh * 4), height);
 
@@ -469,7 +469,7 @@ private:
         for (double t : m_yTicks) {
             const QString s = displayText(t);
             const double w = m_fm.horizontalAdvance(s);
-            m_p.drawText(QRectF(plot.left() - m_lh * 0.45 - w, m_frame.py(t) - m_lh / 2, w + 1, m_lh),
+            m_p.drawText(QRectF(plot.left() - m_lh * 0.6 - w, m_frame.py(t) - m_lh / 2, w + 1, m_lh),
                          Qt::AlignRight | Qt::AlignVCenter, s);
         }
         for (double t : m_xTicks) {
