@@ -19,6 +19,7 @@ class TForm1;
 }
 
 namespace zor {
+class Error;
 class OneShotTimer;
 class Scheduler;
 namespace link {
@@ -156,6 +157,8 @@ private:
     void showPortName();
     void setSwitchChecked(QCheckBox *box, bool checked);
     void applySettingsFromLines(const QStringList &lines);
+    // A damaged "initdig.txt": a valid state from what it gives validly, and the error to show.
+    zor::Error recoverFromDamagedInitFile(const zor::Error &cause);
     void showFileName(const QString &path);
 
     zor::Scheduler &m_scheduler;

@@ -11,6 +11,7 @@
 #include "settings/SettingsFile.h"
 #include "shell/MainWindow.h"
 #include "shell/PortDialog.h"
+#include "texts/Phrase.h"
 #include "texts/TextTable.h"
 #include "ui_MainWindow.h"
 
@@ -43,21 +44,61 @@ void TForm1::FormCreate()
     zor::FillTextTable();
     m_link.PortNumber = 1;
     if (QFileInfo::exists(sh::kInitFileName)) {
-        m_dateimem = sh::readSettingsFile(sh::kInitFileName);
-        m_ui->dateimem->setPlainText(m_dateimem.join(QLatin1Char('\n')));
-        applySettingsFromLines(m_dateimem);
-        onRecord([](Record &r, Effects &) { cfg::ApplyInputRange(r); });
-        showPortName();
-        onRecord([this](Record &r, Effects &fx) {
-            r.skalin2 = cfg::padField(sh::lineAt(m_dateimem, 7));
-            cfg::RecomputeScaling(r, fx);
-        });
+        try {
+            m_dateimem = sh::readSettingsFile(sh::kInitFileName);
+            m_ui->dateimem->setPlainText(m_dateimem.join(QLatin1Char('\n')));
+            applySettingsFromLines(m_dateimem);
+            onRecord([](Record &r, Effects &) { cfg::ApplyInputRange(r); });
+            showPortName();
+            onRecord([this](Record &r, Effects &fx) {
+                r.skalin2 = cfg::padField(sh::lineAt(m_dateimem, 7));
+                cfg::RecomputeScaling(r, fx);
+            });
+        } catch (const zor::Error &e) {
+            // The start ends here, as it always has; but what the next close saves is a valid
+            // state, and the box says which file and lines were not taken.
+            throw recoverFromDamagedInitFile(e);
+        }
     } else {
         m_starttimer->start();
     }
     if (zor::Language > 1)
         zor::Language = 0;
     ApplyLanguage(zor::Language);
+}
+
+zor::Error TForm1::recoverFromDamagedInitFile(const zor::Error &cause)
+{
+    static constexpr zor::Phrase kDamaged{
+        "Die Datei %1 ist beschädigt: %2",
+        "The file %1 is damaged: %2"};
+    static constexpr zor::Phrase kDefaults{
+        "Für diese Zeilen gelten die Werte des ersten Starts: %1",
+        "These lines take the values of a first start: %1"};
+    static constexpr zor::Phrase kLine{"Zeile %1 (%2)", "line %1 (%2)"};
+    QList<int> notTaken;
+    int checked = 1;
+    onRecord([&](Record &r, Effects &fx) {
+        sh::SettingsTarget t{r, m_link.PortName, m_link.PortNumber, m_link.PowerOn,
+                             m_link.SignalOn, zor::Language, checked};
+        notTaken = sh::RecoverSettingsLines(t, m_dateimem, fx);
+        m_com[t.checkedPortItem - 1]->setChecked(true);
+    });
+    showPortName();
+    const auto text = [&](int language) {
+        const QString path = QFileInfo(sh::kInitFileName).absoluteFilePath();
+        QString message = zor::say(kDamaged, language).arg(path, cause.message(language));
+        QStringList lines;
+        for (int n : notTaken) {
+            const QString meaning = sh::lineMeaning(n, language);
+            lines << (meaning.isEmpty() ? QString::number(n)
+                                        : zor::say(kLine, language).arg(n).arg(meaning));
+        }
+        if (!lines.isEmpty())
+            message += u'\n' + zor::say(kDefaults, language).arg(lines.join(QStringLiteral(", ")));
+        return message;
+    };
+    return zor::Error(text(0), text(1));
 }
 
 void TForm1::applySettingsFromLines(const QStringList &lines)
@@ -166,6 +207,7 @@ void TForm1::Laden1Click()
     m_dateimem = sh::readSettingsFile(*path);
     m_ui->dateimem->setPlainText(m_dateimem.join(QLatin1Char('\n')));
     ConfigFileName = *path;
+    m_openFileName = *path; // the next load starts with the file last loaded or saved
     applySettingsFromLines(m_dateimem);
     m_link.SetInterfaceLines(m_link.PortName, m_link.PowerOn, m_link.SignalOn, true);
     m_powerontimer->start();

@@ -6,6 +6,7 @@
 #include "ui_MainWindow.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QMouseEvent>
 
 using zor::T;
@@ -53,8 +54,13 @@ void TForm1::setupHelpMap()
 bool TForm1::eventFilter(QObject *watched, QEvent *e)
 {
     if (e->type() == QEvent::FocusIn) {
+        // The focus only coming back (the window active again, a menu or box closed) is no
+        // entering of the field: the bar keeps what it says.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
+        const bool returned = reason == Qt::ActiveWindowFocusReason ||
+                              reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason;
         auto it = m_helpFocus.constFind(watched);
-        if (it != m_helpFocus.constEnd())
+        if (it != m_helpFocus.constEnd() && !returned)
             setHelp(*it);
     } else if (e->type() == QEvent::MouseButtonDblClick && watched == m_ui->Image1) {
         zor::guarded([this] { Image1DblClick(); });
