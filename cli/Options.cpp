@@ -1,5 +1,6 @@
 #include "cli/Options.h"
 
+#include "config/CharacteristicPicture.h"
 #include "platform/Version.h"
 #include "texts/Phrase.h"
 
@@ -38,6 +39,8 @@ const Phrase kGeneralHelp{
     "  ports [--assign COMn=GERÄT | --unassign COMn]\n"
     "                                    die gefundenen Schnittstellen und wohin COM1 bis COM4\n"
     "                                    führen\n"
+    "  plot DATEI.dig -o BILD.svg|BILD.png [--test WERT]\n"
+    "                                    die Kennlinie der Datei als Bild (ohne Gerät)\n"
     "\n"
     "Optionen:\n"
     "  --port COMn     Schnittstelle COM1 bis COM4: das Gerät in $ZOR_COMn, sonst das\n"
@@ -72,6 +75,8 @@ const Phrase kGeneralHelp{
     "                                    write the file into one meter after another\n"
     "  ports [--assign COMn=DEVICE | --unassign COMn]\n"
     "                                    the serial ports found and where COM1 to COM4 lead\n"
+    "  plot FILE.dig -o OUT.svg|OUT.png [--test VALUE]\n"
+    "                                    the file's characteristic as a picture (no device)\n"
     "\n"
     "Options:\n"
     "  --port COMn     serial port COM1 to COM4: the device in $ZOR_COMn, else the one\n"
@@ -90,9 +95,9 @@ const Phrase kGeneralHelp{
     "Example:\n"
     "  zorcfg write tank3.dig --port COM2\n"};
 
-const std::array<CommandInfo, 7> &commands()
+const std::array<CommandInfo, 8> &commands()
 {
-    static const std::array<CommandInfo, 7> table{{
+    static const std::array<CommandInfo, 8> table{{
         {Command::Show,
          "show",
          true,
@@ -278,6 +283,35 @@ const std::array<CommandInfo, 7> &commands()
           "\n"
           "Example:\n"
           "  zorcfg ports --assign COM2=/dev/ttyUSB0\n"}},
+        {Command::Plot,
+         "plot",
+         true,
+         false,
+         {QStringLiteral("-o"), QStringLiteral("--output"), QStringLiteral("--test")},
+         {"Aufruf: zorcfg plot DATEI.dig -o BILD.svg|BILD.png [--test WERT] [--lang de|en] "
+          "[--json]\n"
+          "\n"
+          "Zeichnet die Kennlinie aus DATEI.dig, wie das Kennlinien-Fenster des Desktop-\n"
+          "Programms sie zeigt: die Anzeige über dem Eingangsbereich mit ihren Grenzen, die\n"
+          "beiden Skalierpunkte, die Schwellen ON und OFF des Grenzwertkontakts und das\n"
+          "Testsignal (--test WERT, sonst Testin1 der Datei). Die Endung von -o wählt SVG oder\n"
+          "PNG (960 x 600, das PNG mit doppelt so vielen Bildpunkten); die Texte folgen --lang.\n"
+          "Eine Datei, deren Skalierung sich nicht berechnen lässt, gibt den Rückgabewert 4.\n"
+          "\n"
+          "Beispiel:\n"
+          "  zorcfg plot tank3.dig -o tank3.svg --test 12.5\n",
+          "Usage: zorcfg plot FILE.dig -o OUT.svg|OUT.png [--test VALUE] [--lang de|en] "
+          "[--json]\n"
+          "\n"
+          "Draws the characteristic of FILE.dig as the desktop program's characteristic\n"
+          "window shows it: the display over the input range with its limits, the two\n"
+          "scaling points, the limit contact's ON and OFF thresholds and the test input\n"
+          "(--test VALUE, else the file's Testin1). The suffix of -o picks SVG or PNG\n"
+          "(960 x 600, the PNG at twice the pixels); the texts follow --lang. A file whose\n"
+          "scaling cannot be computed gives exit code 4.\n"
+          "\n"
+          "Example:\n"
+          "  zorcfg plot tank3.dig -o tank3.svg --test 12.5\n"}},
     }};
     return table;
 }
@@ -335,6 +369,10 @@ const Phrase kAssignValue{"--assign nimmt COMn=GERÄT (COM1 bis COM4), nicht '%1
                           "--assign takes COMn=DEVICE (COM1 to COM4), not '%1'"};
 const Phrase kUnassignValue{"--unassign nimmt COM1 bis COM4, nicht '%1'",
                             "--unassign takes COM1 to COM4, not '%1'"};
+const Phrase kPictureNeeded{"-o BILD.svg oder -o BILD.png wird gebraucht",
+                            "-o OUT.svg or -o OUT.png is needed"};
+const Phrase kPictureSuffix{"-o nimmt einen Namen auf .svg oder .png, nicht '%1'",
+                            "-o takes a name ending in .svg or .png, not '%1'"};
 
 // --lang as given anywhere in the arguments, so that even a usage error speaks it.
 std::optional<int> givenLanguage(const QStringList &args)
@@ -474,6 +512,11 @@ ParsedArguments parseArguments(const QStringList &args, int defaultLanguage)
         return usage(prefix + say(kUnexpected, l).arg(positional.at(wanted)));
     if (positional.size() < wanted) return usage(prefix + say(kFileMissing, l));
     if (wanted) o.file = positional.first();
+
+    if (o.command == Command::Plot) {
+        if (o.output.isEmpty()) return usage(prefix + say(kPictureNeeded, l));
+        if (!plot::pictureFormatOf(o.output)) return usage(prefix + say(kPictureSuffix, l).arg(o.output));
+    }
 
     if (info->usesPort) {
         if (!port.isEmpty() && !device.isEmpty()) return usage(prefix + say(kPortAndDevice, l));

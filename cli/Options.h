@@ -9,16 +9,16 @@
 
 namespace zor::cli {
 
-enum class Command { Show, Read, Write, Verify, Calibrate, Series, Ports };
+enum class Command { Show, Read, Write, Verify, Calibrate, Series, Ports, Plot };
 
 struct Options
 {
     Command command = Command::Show;
     QString file;                   // FILE.dig
-    std::optional<QString> test;    // show --test VALUE, a number with '.' or ','
+    std::optional<QString> test;    // show, plot --test VALUE, a number with '.' or ','
     std::optional<PortChoice> port; // device commands
     QString portName;               // "COM2"; "COM1" for --device, as the settings files store it
-    QString output;                 // read -o FILE.dig
+    QString output;                 // read -o FILE.dig, plot -o OUT.svg|OUT.png
     QString log;                    // series --log FILE.csv
     int language = 0;               // 0 German, 1 English
     bool json = false;

@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 
+#include "config/CharacteristicWindow.h"
 #include "config/Contact.h"
 #include "link/Link.h"
 #include "link/Port.h"
@@ -101,6 +102,7 @@ TForm1::TForm1(zor::Scheduler &scheduler, zor::link::Link &link, QWidget *parent
     setAcceptDrops(true);
     ui.CommPortSetup1->setToolTipsVisible(true);
     showPortTips(zor::Language);
+    m_characteristic = new zor::gui::CharacteristicWindow(this);
     connectHandlers();
     setupHelpMap();
     writeControls();
@@ -208,6 +210,9 @@ void TForm1::connectHandlers()
     on(ui.PortAssign1, &QAction::triggered, &TForm1::PortAssign1Click);
     connect(this, &TForm1::languageApplied, this,
             [this](int language) { guarded([this, language] { portItemsLanguage(language); }); });
+    on(ui.Kennlinie1, &QAction::triggered, &TForm1::Kennlinie1Click);
+    connect(this, &TForm1::languageApplied, this, &TForm1::characteristicLanguage);
+    connect(this, &TForm1::recordChanged, this, &TForm1::characteristicRecord);
     on(ui.Hilfe2, &QAction::triggered, &TForm1::Hilfe2Click);
     on(ui.About1, &QAction::triggered, &TForm1::About1Click);
     on(ui.Grenzwertart, &QToolButton::clicked, &TForm1::GrenzwertartClick);

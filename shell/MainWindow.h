@@ -28,6 +28,10 @@ class Link;
 }
 } // namespace zor
 
+namespace zor::gui {
+class CharacteristicWindow;
+}
+
 class TComPreSelect;
 class TZORHelpDeu;
 class TZORHelpEng;
@@ -111,6 +115,11 @@ public:
     void Hilfe2Click();
     void About1Click();
     void Image1DblClick();
+    // The characteristic window: the menu item and a double click on Testout1 open it.
+    void Kennlinie1Click();
+    void characteristicLanguage(int language);
+    void characteristicRecord();
+    zor::gui::CharacteristicWindow *characteristicWindow() const { return m_characteristic; }
 
     // Loads a settings file as the load command does, without its dialog (a file named on the
     // command line, dropped on the window, or chosen from the recent files). At a first start it
@@ -182,6 +191,7 @@ private:
     zor::config::Record m_rec;
     std::unique_ptr<MemEffects> m_effects;
     Windows m_windows;
+    zor::gui::CharacteristicWindow *m_characteristic = nullptr; // a child window of ours
     bool m_firstActivationDone = false;
     bool m_taskCalibrate = false;
     bool m_taskConfigure = false;

@@ -87,6 +87,8 @@ bool TForm1::eventFilter(QObject *watched, QEvent *e)
         return true;
     } else if (e->type() == QEvent::MouseButtonDblClick && watched == m_ui->ComInfo) {
         zor::guarded([this] { ComInfoDblClick(); });
+    } else if (e->type() == QEvent::MouseButtonDblClick && watched == m_ui->Testout1) {
+        zor::guarded([this] { Kennlinie1Click(); });
         return true;
     } else if (e->type() == QEvent::MouseMove && watched->isWidgetType()) {
         auto *w = static_cast<QWidget *>(watched);

@@ -4,6 +4,8 @@
 // state, on ports that do not exist. Run with QT_SCALE_FACTOR=2 for 200 %. The port assignment
 // window shows a sample machine (a USB adapter and an on-board port) and a scratch user's
 // assignment, with the result of a failed test.
+#include "config/CharacteristicWindow.h"
+#include "config/Scaling.h"
 #include "link/Link.h"
 #include "link/PortAssignmentWindow.h"
 #include "link/PortAssignments.h"
@@ -75,6 +77,38 @@ public:
 private:
     QList<zor::link::PortInfo> m_ports;
 };
+
+// A configuration for the characteristic window, set as a read of the meter would set it.
+struct Shown
+{
+    const char *name;
+    int rangeIndex;
+    const char *skalin1, *skalout1, *skalin2, *skalout2, *testin1;
+    int decimalPoint;
+    bool plusOnly;
+    zor::config::ContactMode mode;
+    const char *relaisOn, *relaisOff;
+};
+
+void showConfiguration(TForm1 &form, const Shown &s)
+{
+    using namespace zor::config;
+    Record &r = form.record();
+    r.rangeIndex = s.rangeIndex;
+    ApplyInputRange(r);
+    r.skalin1 = padField(QString::fromLatin1(s.skalin1));
+    r.skalout1 = padField(QString::fromLatin1(s.skalout1));
+    r.skalin2 = padField(QString::fromLatin1(s.skalin2));
+    r.skalout2 = padField(QString::fromLatin1(s.skalout2));
+    r.testin1 = padField(QString::fromLatin1(s.testin1));
+    r.plusOnly = s.plusOnly;
+    r.contactMode = s.mode;
+    r.relaisOn = padField(QString::fromLatin1(s.relaisOn));
+    r.relaisOff = padField(QString::fromLatin1(s.relaisOff));
+    SelectDecimalPoint(r, s.decimalPoint, form.effects());
+    RecomputeScaling(r, form.effects());
+    form.recordDecoded();
+}
 
 void settle()
 {
@@ -149,6 +183,20 @@ int main(int argc, char **argv)
     assignment.findChild<QPushButton *>(QStringLiteral("test2"))->click();
     shoot(&assignment, QStringLiteral("portassignment"));
     assignment.hide();
+
+    // The characteristic of a rising, a falling and a clipped scaling.
+    using zor::config::ContactMode;
+    const Shown shown[] = {
+        {"rising", 1, "4", "0", "20", "1000", "12", 2, false, ContactMode::Norm, "800", "500"},
+        {"falling", 4, "0", "1000", "10", "-1000", "7", 1, true, ContactMode::Inv, "200", "400"},
+        {"steep", 4, "0", "0", "2", "9999", "3", 4, false, ContactMode::Norm, "5000", "4000"},
+    };
+    for (const Shown &s : shown) {
+        showConfiguration(*w.form1, s);
+        w.form1->Kennlinie1Click();
+        shoot(w.form1->characteristicWindow(), QStringLiteral("characteristic-") + QLatin1String(s.name));
+    }
+    w.form1->characteristicWindow()->hide();
     link.port().close();
     return failures == 0 ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -161,6 +162,8 @@ TEST_F(Zorcfg, ArgumentsNotUnderstoodGiveUsageCodeAndNameTheArgument)
         {"assignment in a device command",
          {"read", "--port", "COM1", "--assign", "COM1=/dev/pts/3"},
          "--assign is not an option of read"},
+        {"plot without picture", {"plot", "a.dig", "--test", "4"}, "-o OUT.svg or -o OUT.png is needed"},
+        {"plot into another format", {"plot", "a.dig", "-o", "a.jpg"}, "ending in .svg or .png, not 'a.jpg'"},
     };
     english();
     for (const UsageCase &c : cases) {
@@ -180,7 +183,7 @@ TEST_F(Zorcfg, HelpExplainsEachCommandWithAnExample)
     EXPECT_EQ(run({"--help"}), cli::ExitDone);
     const QString general = out;
     for (const char *command :
-         {"show", "read", "write", "verify", "calibrate", "series", "ports"}) {
+         {"show", "read", "write", "verify", "calibrate", "series", "ports", "plot"}) {
         SCOPED_TRACE(command);
         EXPECT_TRUE(general.contains(QStringLiteral("\n  %1 ").arg(QLatin1String(command))));
         EXPECT_EQ(run({QString::fromLatin1(command), "--help"}), cli::ExitDone);
@@ -317,6 +320,33 @@ TEST_F(Zorcfg, ShowPrintsFieldsWordsAndTestPanelAsText)
                                   "sie zurück, wie sie gelesen wurden)\n"));
 }
 
+// ---- plot -----------------------------------------------------------------------------------
+
+TEST_F(Zorcfg, PlotDrawsTheCharacteristicWithTheTestInput)
+{
+    // 4 … 20 mA onto 0,00 … 10,00; the test input 12,5 shows 5,31 (531.25 rounded).
+    const QString file = dig({{3, "2"}, {5, "    4"}, {8, " 1000"}});
+    const QString svg = path("c.svg");
+    ASSERT_EQ(run({"plot", file, "-o", svg, "--test", "12.5", "--lang", "en", "--json"}), cli::ExitDone)
+        << err.toStdString();
+    EXPECT_EQ(json()["output"].toString(), svg);
+    const QString text = QString::fromUtf8(bytesOf(svg));
+    for (const char *label : {"(1) 4 mA → 0,00", "(2) 20 mA → 10,00", "test: 12,5 mA → 5,31,  contact OFF",
+                              "contact ON at display &gt;= 20,00"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(label))) << label;
+
+    const QString png = path("c.png");
+    ASSERT_EQ(run({"plot", file, "--output=" + png}), cli::ExitDone) << err.toStdString();
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_EQ(err, QStringLiteral("Kennlinie gespeichert: %1\n").arg(png));
+    EXPECT_EQ(QImage(png).size(), QSize(1920, 1200));
+
+    const QString nowhere = path("missing/c.svg");
+    EXPECT_EQ(run({"plot", file, "-o", nowhere}), cli::ExitFileFault);
+    EXPECT_TRUE(err.contains(nowhere)) << err.toStdString();
+    EXPECT_EQ(env.portsMade, 0);
+}
+
 // ---- broken files ---------------------------------------------------------------------------
 
 struct FileCase
@@ -338,6 +368,7 @@ TEST_F(Zorcfg, BrokenFilesGiveFileCodeBeforeTheMeterIsTouched)
         {"threshold with decimals", "series", {{12, "10,5"}}, "10,5' ist kein gültiger"},
         {"equal input points", "calibrate", {{5, "   20"}}, "keine Berechnung möglich"},
         {"equal input points", "show", {{5, "   20"}}, "keine Berechnung möglich"},
+        {"equal input points", "plot", {{5, "   20"}}, "keine Berechnung möglich"},
         // Values that would wrap in the meter's words: nothing is sent.
         {"decimal point beyond 4", "write", {{3, "99"}}, "(DecimalPoint) = 99, erlaubt: 0 … 4"},
         {"no range", "series", {{4, "9"}}, "(SelectRange) = -1"},
@@ -349,13 +380,17 @@ TEST_F(Zorcfg, BrokenFilesGiveFileCodeBeforeTheMeterIsTouched)
         const QString file =
             QLatin1String(c.name) == QLatin1String("missing") ? path("none.dig") : dig(c.changes);
         QStringList args{QString::fromLatin1(c.command), file};
-        if (QLatin1String(c.command) != QLatin1String("show"))
+        const QLatin1String command(c.command);
+        if (command == QLatin1String("plot"))
+            args << "-o" << path("c.svg");
+        else if (command != QLatin1String("show"))
             args << "--port"
                  << "COM1";
         EXPECT_EQ(run(args), cli::ExitFileFault);
         EXPECT_TRUE(err.contains(file)) << err.toStdString();
         EXPECT_TRUE(err.contains(QString::fromUtf8(c.stderrPart))) << err.toStdString();
     }
+    EXPECT_FALSE(QFile::exists(path("c.svg")));
     EXPECT_EQ(env.portsMade, 0);
 }
 
