@@ -5,6 +5,7 @@
 #include "link/PtyMeterServer.h"
 #include "platform/Error.h"
 #include "platform/QtScheduler.h"
+#include "platform/Version.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -17,6 +18,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zor-virtual-meter"));
+    QCoreApplication::setApplicationVersion(zor::programVersion());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -28,6 +30,7 @@ int main(int argc, char *argv[])
         "own. With --lines, DTR and RTS come from\nthe tests' modem-line shim, DTR powers the "
         "meter, and every change is printed as \"<ms> D|R 0|1\"."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption startUp(QStringLiteral("start-up-ms"),
                                      QStringLiteral("Meter start-up time after power-up [ms]."),
                                      QStringLiteral("ms"), QStringLiteral("500"));

@@ -2,17 +2,40 @@
 #include "link/Link.h"
 #include "link/QSerialPortBackend.h"
 #include "platform/QtDesktop.h"
+#include "platform/Guard.h"
 #include "platform/QtScheduler.h"
-#include "shell/ProgramStart.h"
+#include "platform/Version.h"
 #include "shell/MainWindow.h"
+#include "shell/ProgramStart.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
+
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zor48x24"));
+    QApplication::setApplicationVersion(zor::programVersion());
     QApplication::setDesktopFileName(QStringLiteral("zor48x24"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Configures, reads, writes and calibrates the ZOR 48x24 panel meter.\n"
+        "The state of the window is kept in initdig.txt in the working directory."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("FILE.dig"),
+                                 QStringLiteral("A settings file to load after the start."),
+                                 QStringLiteral("[FILE.dig]"));
+    parser.process(app);
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        std::fprintf(stderr, "zor48x24: one settings file at most\n");
+        return 2;
+    }
 
     zor::QtDesktop desktop;
     zor::setDesktop(&desktop);
@@ -23,6 +46,12 @@ int main(int argc, char **argv)
     desktop.setParentWindow(windows.form1.get());
     windows.form1->show();
     windows.form1->activateWindow();
+    if (!files.isEmpty()) {
+        // As a load from the menu, once the window has restored its state and is active.
+        TForm1 *main = windows.form1.get();
+        const QString file = files.first();
+        QTimer::singleShot(0, main, [main, file] { zor::guarded([main, &file] { main->openFile(file); }); });
+    }
     const int rc = app.exec();
     zor::setDesktop(nullptr);
     return rc;

@@ -13,14 +13,14 @@
 
 int main(int argc, char *argv[])
 {
-    // The service report lays out text (fonts, QtGui), with no display and no window.
-    const bool report = argc > 1 && std::strcmp(argv[1], "report") == 0;
-    if (report) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // plot and report draw text, which needs a QGuiApplication; never a display.
     std::unique_ptr<QCoreApplication> app;
-    if (report)
+    if (argc > 1 && (std::strcmp(argv[1], "plot") == 0 || std::strcmp(argv[1], "report") == 0)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
-    else
+    } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("zorcfg"));
     zor::cli::QtEnvironment env;
     QTextStream out(stdout);

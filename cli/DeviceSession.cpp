@@ -109,6 +109,9 @@ QString DeviceSession::deviceName() const
 
 void DeviceSession::probe()
 {
+    // The device is this session's from here on: another program's task cannot slip in
+    // between the passes of ours.
+    m_link->port().reserve(true);
     m_link->probePort(m_link->PortNumber);
 }
 

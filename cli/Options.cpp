@@ -1,5 +1,6 @@
 #include "cli/Options.h"
 
+#include "config/CharacteristicPicture.h"
 #include "platform/Version.h"
 #include "texts/Phrase.h"
 
@@ -36,13 +37,18 @@ const Phrase kGeneralHelp{
     "die Datei schreiben\n"
     "  series DATEI.dig --port COMn [--log DATEI.csv]\n"
     "                                    die Datei in ein Gerät nach dem anderen schreiben\n"
+    "  ports [--assign COMn=GERÄT | --unassign COMn]\n"
+    "                                    die gefundenen Schnittstellen und wohin COM1 bis COM4\n"
+    "                                    führen\n"
+    "  plot DATEI.dig -o BILD.svg|BILD.png [--test WERT]\n"
+    "                                    die Kennlinie der Datei als Bild (ohne Gerät)\n"
     "  history [-n N]                    die letzten Aufgaben aus dem Verlauf\n"
     "  report ID -o DATEI.pdf            der Servicebericht einer Aufgabe des Verlaufs\n"
     "  restore ID --port COMn            die Wörter einer Aufgabe wie vorgefunden zurückschreiben\n"
     "\n"
     "Optionen:\n"
-    "  --port COMn     Schnittstelle COM1 bis COM4: das Gerät in $ZOR_COMn, sonst "
-    "/dev/ttyUSB<n-1>\n"
+    "  --port COMn     Schnittstelle COM1 bis COM4: das Gerät in $ZOR_COMn, sonst das\n"
+    "                  COMn zugeordnete (zorcfg ports), sonst /dev/ttyUSB<n-1>\n"
     "  --device PFAD   diese serielle Schnittstelle statt --port (heißt in Meldungen und "
     "Dateien COM1)\n"
     "  --lang de|en    Sprache aller Meldungen (Vorgabe: aus LC_ALL, LC_MESSAGES, LANG)\n"
@@ -74,13 +80,17 @@ const Phrase kGeneralHelp{
     "the file\n"
     "  series FILE.dig --port COMn [--log FILE.csv]\n"
     "                                    write the file into one meter after another\n"
+    "  ports [--assign COMn=DEVICE | --unassign COMn]\n"
+    "                                    the serial ports found and where COM1 to COM4 lead\n"
+    "  plot FILE.dig -o OUT.svg|OUT.png [--test VALUE]\n"
+    "                                    the file's characteristic as a picture (no device)\n"
     "  history [-n N]                    the latest tasks from the history\n"
     "  report ID -o FILE.pdf             the service report of a task in the history\n"
     "  restore ID --port COMn            write a task's words as found back\n"
     "\n"
     "Options:\n"
-    "  --port COMn     serial port COM1 to COM4: the device in $ZOR_COMn, else "
-    "/dev/ttyUSB<n-1>\n"
+    "  --port COMn     serial port COM1 to COM4: the device in $ZOR_COMn, else the one\n"
+    "                  assigned to COMn (zorcfg ports), else /dev/ttyUSB<n-1>\n"
     "  --device PATH   this serial device instead of --port (called COM1 in messages and "
     "files)\n"
     "  --lang de|en    language of every message (default: from LC_ALL, LC_MESSAGES, LANG)\n"
@@ -98,9 +108,9 @@ const Phrase kGeneralHelp{
     "Example:\n"
     "  zorcfg write tank3.dig --port COM2\n"};
 
-const std::array<CommandInfo, 9> &commands()
+const std::array<CommandInfo, 11> &commands()
 {
-    static const std::array<CommandInfo, 9> table{{
+    static const std::array<CommandInfo, 11> table{{
         {Command::Show,
          "show",
          true,
@@ -271,6 +281,62 @@ const std::array<CommandInfo, 9> &commands()
           "\n"
           "Example:\n"
           "  zorcfg series tank3.dig --port COM2 --log tank3-series.csv\n"}},
+        {Command::Ports,
+         "ports",
+         false,
+         false,
+         {QStringLiteral("--assign"), QStringLiteral("--unassign")},
+         {"Aufruf: zorcfg ports [--assign COMn=GERÄT | --unassign COMn] [--lang de|en] [--json]\n"
+          "\n"
+          "Nennt die seriellen Schnittstellen dieses Rechners (keine wird geöffnet) und das\n"
+          "Gerät, das COM1 bis COM4 öffnen, mit seiner Herkunft: $ZOR_COMn, wenn gesetzt,\n"
+          "sonst das COMn zugeordnete Gerät, sonst /dev/ttyUSB<n-1>. --assign ordnet GERÄT\n"
+          "für diesen Benutzer COMn zu; ein USB-Adapter wird unter seinem Namen in\n"
+          "/dev/serial/by-id behalten und bleibt so COMn an jeder Buchse. --unassign gibt COMn\n"
+          "seine Vorgabe zurück. zor48x24 und jedes --port nutzen dieselbe Zuordnung.\n"
+          "\n"
+          "Beispiel:\n"
+          "  zorcfg ports --assign COM2=/dev/ttyUSB0\n",
+          "Usage: zorcfg ports [--assign COMn=DEVICE | --unassign COMn] [--lang de|en] [--json]\n"
+          "\n"
+          "Lists the serial ports found on this machine (none is opened) and the device each\n"
+          "of COM1 to COM4 opens, with where it comes from: $ZOR_COMn when set, else the\n"
+          "device assigned to COMn, else /dev/ttyUSB<n-1>. --assign keeps DEVICE for COMn for\n"
+          "this user; a USB adapter is kept by its /dev/serial/by-id name, so that it stays\n"
+          "COMn in any socket. --unassign gives COMn back to its default. zor48x24 and every\n"
+          "--port use the same assignments.\n"
+          "\n"
+          "Example:\n"
+          "  zorcfg ports --assign COM2=/dev/ttyUSB0\n"}},
+        {Command::Plot,
+         "plot",
+         true,
+         false,
+         {QStringLiteral("-o"), QStringLiteral("--output"), QStringLiteral("--test")},
+         {"Aufruf: zorcfg plot DATEI.dig -o BILD.svg|BILD.png [--test WERT] [--lang de|en] "
+          "[--json]\n"
+          "\n"
+          "Zeichnet die Kennlinie aus DATEI.dig, wie das Kennlinien-Fenster des Desktop-\n"
+          "Programms sie zeigt: die Anzeige über dem Eingangsbereich mit ihren Grenzen, die\n"
+          "beiden Skalierpunkte, die Schwellen ON und OFF des Grenzwertkontakts und das\n"
+          "Testsignal (--test WERT, sonst Testin1 der Datei). Die Endung von -o wählt SVG oder\n"
+          "PNG (960 x 600, das PNG mit doppelt so vielen Bildpunkten); die Texte folgen --lang.\n"
+          "Eine Datei, deren Skalierung sich nicht berechnen lässt, gibt den Rückgabewert 4.\n"
+          "\n"
+          "Beispiel:\n"
+          "  zorcfg plot tank3.dig -o tank3.svg --test 12.5\n",
+          "Usage: zorcfg plot FILE.dig -o OUT.svg|OUT.png [--test VALUE] [--lang de|en] "
+          "[--json]\n"
+          "\n"
+          "Draws the characteristic of FILE.dig as the desktop program's characteristic\n"
+          "window shows it: the display over the input range with its limits, the two\n"
+          "scaling points, the limit contact's ON and OFF thresholds and the test input\n"
+          "(--test VALUE, else the file's Testin1). The suffix of -o picks SVG or PNG\n"
+          "(960 x 600, the PNG at twice the pixels); the texts follow --lang. A file whose\n"
+          "scaling cannot be computed gives exit code 4.\n"
+          "\n"
+          "Example:\n"
+          "  zorcfg plot tank3.dig -o tank3.svg --test 12.5\n"}},
         {Command::History,
          "history",
          false,
@@ -358,10 +424,11 @@ bool isHelp(const QString &arg)
     return arg == QLatin1String("--help") || arg == QLatin1String("-h");
 }
 
-const QStringList kValueOptions{QStringLiteral("--port"),   QStringLiteral("--device"),
-                                QStringLiteral("--lang"),   QStringLiteral("-o"),
-                                QStringLiteral("--output"), QStringLiteral("--log"),
-                                QStringLiteral("--test"),   QStringLiteral("-n")};
+const QStringList kValueOptions{
+    QStringLiteral("--port"), QStringLiteral("--device"), QStringLiteral("--lang"),
+    QStringLiteral("-o"),     QStringLiteral("--output"), QStringLiteral("--log"),
+    QStringLiteral("--test"), QStringLiteral("--assign"), QStringLiteral("--unassign"),
+    QStringLiteral("-n")};
 
 std::optional<int> comPortNumber(const QString &name)
 {
@@ -400,6 +467,16 @@ const Phrase kCountValue{"-n nimmt eine Anzahl ab 1, nicht '%1'",
 const Phrase kOutputNeeded{"-o DATEI.pdf wird gebraucht", "-o FILE.pdf is needed"};
 const Phrase kPortValue{"--port nimmt COM1 bis COM4, nicht '%1'",
                         "--port takes COM1 to COM4, not '%1'"};
+const Phrase kAssignAndUnassign{"entweder --assign oder --unassign angeben, nicht beides",
+                                "give either --assign or --unassign, not both"};
+const Phrase kAssignValue{"--assign nimmt COMn=GERÄT (COM1 bis COM4), nicht '%1'",
+                          "--assign takes COMn=DEVICE (COM1 to COM4), not '%1'"};
+const Phrase kUnassignValue{"--unassign nimmt COM1 bis COM4, nicht '%1'",
+                            "--unassign takes COM1 to COM4, not '%1'"};
+const Phrase kPictureNeeded{"-o BILD.svg oder -o BILD.png wird gebraucht",
+                            "-o OUT.svg or -o OUT.png is needed"};
+const Phrase kPictureSuffix{"-o nimmt einen Namen auf .svg oder .png, nicht '%1'",
+                            "-o takes a name ending in .svg or .png, not '%1'"};
 
 // --lang as given anywhere in the arguments, so that even a usage error speaks it.
 std::optional<int> givenLanguage(const QStringList &args)
@@ -479,6 +556,8 @@ ParsedArguments parseArguments(const QStringList &args, int defaultLanguage)
     QStringList seen;
     QString device;
     QString port;
+    QString assign;
+    QString unassign;
     for (qsizetype i = 1; i < args.size(); ++i) {
         QString arg = args.at(i);
         if (!arg.startsWith(u'-') || arg == QLatin1String("-")) {
@@ -530,6 +609,10 @@ ParsedArguments parseArguments(const QStringList &args, int defaultLanguage)
         } else if (arg == QLatin1String("--test")) {
             if (!parseTestValue(*value)) return usage(prefix + say(kTestValue, l).arg(*value));
             o.test = *value;
+        } else if (arg == QLatin1String("--assign")) {
+            assign = *value;
+        } else if (arg == QLatin1String("--unassign")) {
+            unassign = *value;
         }
     }
 
@@ -548,6 +631,11 @@ ParsedArguments parseArguments(const QStringList &args, int defaultLanguage)
     if (o.command == Command::Report && o.output.isEmpty())
         return usage(prefix + say(kOutputNeeded, l));
 
+    if (o.command == Command::Plot) {
+        if (o.output.isEmpty()) return usage(prefix + say(kPictureNeeded, l));
+        if (!plot::pictureFormatOf(o.output)) return usage(prefix + say(kPictureSuffix, l).arg(o.output));
+    }
+
     if (info->usesPort) {
         if (!port.isEmpty() && !device.isEmpty()) return usage(prefix + say(kPortAndDevice, l));
         if (port.isEmpty() && device.isEmpty()) return usage(prefix + say(kPortNeeded, l));
@@ -562,6 +650,20 @@ ParsedArguments parseArguments(const QStringList &args, int defaultLanguage)
         }
         o.portName = QStringLiteral("COM%1").arg(choice.number);
         o.port = choice;
+    }
+
+    if (!assign.isEmpty() && !unassign.isEmpty()) return usage(prefix + say(kAssignAndUnassign, l));
+    if (!assign.isEmpty()) {
+        const qsizetype eq = assign.indexOf(u'=');
+        const auto n = comPortNumber(assign.left(eq));
+        if (eq < 0 || !n || eq + 1 >= assign.size())
+            return usage(prefix + say(kAssignValue, l).arg(assign));
+        o.assign = std::make_pair(*n, assign.mid(eq + 1));
+    }
+    if (!unassign.isEmpty()) {
+        const auto n = comPortNumber(unassign);
+        if (!n) return usage(prefix + say(kUnassignValue, l).arg(unassign));
+        o.unassign = *n;
     }
 
     p.options = o;

@@ -5,25 +5,28 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 namespace zor::cli {
 
-enum class Command { Show, Read, Write, Verify, Calibrate, Series, History, Report, Restore };
+enum class Command { Show, Read, Write, Verify, Calibrate, Series, Ports, Plot, History, Report, Restore };
 
 struct Options
 {
     Command command = Command::Show;
     QString file;                   // FILE.dig
-    std::optional<QString> test;    // show --test VALUE, a number with '.' or ','
+    std::optional<QString> test;    // show, plot --test VALUE, a number with '.' or ','
     std::optional<PortChoice> port; // device commands
     QString portName;               // "COM2"; "COM1" for --device, as the settings files store it
-    QString output;                 // read -o FILE.dig
+    QString output;                 // read -o FILE.dig, plot -o OUT.svg|OUT.png
     QString log;                    // series --log FILE.csv
     QString record;                 // report, restore: a history ID or "last"
     int count = 20;                 // history -n N: the newest N records
     bool verify = false;            // write, calibrate, series --verify: read back and compare
     int language = 0;               // 0 German, 1 English
     bool json = false;
+    std::optional<std::pair<int, QString>> assign; // ports --assign COMn=DEVICE
+    std::optional<int> unassign;                   // ports --unassign COMn
 };
 
 // The arguments understood: options to run, a help or version text to print, or a usage error.

@@ -5,12 +5,16 @@
 #include "cli/HistoryCommands.h"
 #include "cli/Options.h"
 #include "cli/Output.h"
+#include "cli/PortsCommand.h"
+#include "config/Characteristic.h"
+#include "config/CharacteristicPicture.h"
 #include "config/FieldRules.h"
 #include "config/Numbers.h"
 #include "config/Scaling.h"
 #include "history/HistoryStore.h"
 #include "history/TaskRecorder.h"
 #include "link/MeterLimits.h"
+#include "link/OpenFailure.h"
 #include "platform/Error.h"
 #include "texts/Phrase.h"
 #include "texts/TextTable.h"
@@ -65,6 +69,7 @@ const Phrase kNextMeter{"Enter für das nächste Gerät, q zum Aufhören:",
 const Phrase kMeterNumber{"Gerät %1", "meter %1"};
 const Phrase kMeterWritten{"Gerät %1: geschrieben", "meter %1: written"};
 const Phrase kMeterFailed{"Gerät %1: %2", "meter %1: %2"};
+const Phrase kPictureWritten{"Kennlinie gespeichert: %1", "characteristic written: %1"};
 const Phrase kSeriesSummary{"%1 Gerät(e): %2 geschrieben, %3 gescheitert",
                             "%1 meter(s): %2 written, %3 failed"};
 
@@ -215,6 +220,9 @@ std::unique_ptr<DeviceSession> openSession(Context &c, int rangeIndex = -1)
         c.p.message(say(kDeviceIs).arg(c.o.portName, c.o.port->devicePath));
     try {
         session->probe();
+    } catch (const link::PortOpenError &e) {
+        c.p.error(link::causeLine(e.failure(), c.o.portName)); // why, and what to do
+        return nullptr;
     } catch (const Error &e) {
         c.p.error(e.message(c.o.language));
         return nullptr;
@@ -306,23 +314,30 @@ QJsonValue displayValue(const QString &text)
     return ok ? QJsonValue(v) : QJsonValue(QJsonValue::Null);
 }
 
+// --test VALUE typed into Testin1 and left, as in the main window; memo holds what that
+// reports. False (with the error shown) when the file's record does not allow it.
+bool typeTestInput(Context &c, config::Record &r, QStringList &memo)
+{
+    if (!c.o.test) return true;
+    MemoLines typed;
+    r.testin1 = config::padField(withFieldSeparator(*c.o.test));
+    try {
+        config::FieldExit(r, config::Field::Testin1, typed);
+    } catch (const Error &e) {
+        c.p.error(c.o.file + QStringLiteral(": ") + e.message(c.o.language));
+        return false;
+    }
+    memo = typed.lines;
+    return true;
+}
+
 int show(Context &c)
 {
     auto file = loadFile(c, false);
     if (!file) return ExitFileFault;
     config::Record &r = file->record;
     QStringList memo = file->memo;
-    if (c.o.test) {
-        MemoLines typed;
-        r.testin1 = config::padField(withFieldSeparator(*c.o.test));
-        try {
-            config::FieldExit(r, config::Field::Testin1, typed);
-        } catch (const Error &e) {
-            c.p.error(c.o.file + QStringLiteral(": ") + e.message(c.o.language));
-            return ExitFileFault;
-        }
-        memo = typed.lines;
-    }
+    if (!typeTestInput(c, r, memo)) return ExitFileFault;
 
     const auto &ranges = config::RangeTable();
     const bool ranged = r.rangeIndex >= 0 && r.rangeIndex < int(ranges.size());
@@ -365,6 +380,25 @@ int show(Context &c)
                  contactState(r.contactPicture)}},
                QStringLiteral("test"));
     printMemo(c, memo);
+    return ExitDone;
+}
+
+int plot(Context &c)
+{
+    auto file = loadFile(c, false);
+    if (!file) return ExitFileFault;
+    QStringList memo = file->memo;
+    if (!typeTestInput(c, file->record, memo)) return ExitFileFault;
+    try {
+        plot::exportCharacteristic(config::characteristicOf(file->record), c.o.output,
+                                   c.o.language);
+    } catch (const Error &e) {
+        c.p.error(e.message(c.o.language));
+        return ExitFileFault;
+    }
+    printMemo(c, memo);
+    c.p.set(QStringLiteral("output"), c.o.output);
+    c.p.message(say(kPictureWritten).arg(c.o.output));
     return ExitDone;
 }
 
@@ -635,6 +669,12 @@ int runZorcfg(const QStringList &args, QTextStream &in, QTextStream &out, QTextS
         break;
     case Command::Series:
         exitCode = series(c);
+        break;
+    case Command::Ports:
+        exitCode = portsCommand(o, env, printer);
+        break;
+    case Command::Plot:
+        exitCode = plot(c);
         break;
     case Command::History:
         exitCode = listHistory(o, printer, store);

@@ -12,7 +12,8 @@
 
 namespace zor::link {
 class Port;
-}
+class PortCatalogue;
+} // namespace zor::link
 
 namespace zor::cli {
 
@@ -51,6 +52,8 @@ public:
     // An environment variable ("LANG"); empty when it is not set.
     virtual QString variable(const char *name) const = 0;
     virtual QDateTime now() const = 0;
+    // The machine's serial ports (zorcfg ports).
+    virtual const link::PortCatalogue &portCatalogue() const;
 };
 
 // zorcfg with its arguments (without the program name). Returns the exit code.

@@ -11,9 +11,16 @@ namespace zor::config {
 
 namespace {
 
-// A threshold as the memo shows it. A non-integer text (only a file can bring one) is rounded
-// rather than refused; a text that is no number at all still fails as an integer would.
 QString thresholdLine(int entry, const QString &threshold, int decimalPoint)
+{
+    return T(entry) + thresholdText(threshold, decimalPoint);
+}
+
+} // namespace
+
+// A non-integer text (only a file can bring one) is rounded rather than refused; a text that is
+// no number at all still fails as an integer would.
+QString thresholdText(const QString &threshold, int decimalPoint)
 {
     double v = 0.0;
     try {
@@ -21,10 +28,8 @@ QString thresholdLine(int entry, const QString &threshold, int decimalPoint)
     } catch (const ConvertError &) {
         throw integerConvertError(threshold);
     }
-    return T(entry) + FormatDisplayText(clampToInt32(roundHalfEven(v)), decimalPoint);
+    return FormatDisplayText(clampToInt32(roundHalfEven(v)), decimalPoint);
 }
-
-} // namespace
 
 void GrenzwertartClick(Record &r, Effects &fx)
 {

@@ -114,51 +114,75 @@ void SelectDecimalPoint(Record &r, int decimalPoint, Effects &fx)
     if (newlyChecked >= 0) DecimalPointClick(r, newlyChecked, fx);
 }
 
-void RecomputeScaling(Record &r, Effects &fx)
+bool computeScalingLine(Record &r)
 {
     try {
         computeLine(r);
+        return true;
     } catch (const ConvertError &) {
-        fx.appendMem(T(138));
     } catch (const MathError &) {
-        fx.appendMem(T(138));
     }
+    return false;
+}
 
-    std::int32_t test = displayCount(parseDecimal(r.testin1) * r.slope + r.zeroDisplay);
-    test = std::min(test, kDisplayMax);
-    if (test < kDisplayMin || parseInteger(r.skalout1) < kDisplayMin ||
+MeterReading meterReading(const Record &r, double input)
+{
+    MeterReading m;
+    m.exact = input * r.slope + r.zeroDisplay;
+    const std::int32_t rounded = displayCount(m.exact);
+    m.clipped = rounded > kDisplayMax;
+    m.count = std::min(rounded, kDisplayMax);
+    m.belowMinimum = m.count < kDisplayMin;
+    m.heldAtZero = r.plusOnly && m.count < 0;
+    if (m.heldAtZero) m.count = 0;
+    return m;
+}
+
+ContactPicture contactFor(const Record &r, std::int32_t count)
+{
+    const std::int32_t magnitude = std::abs(count);
+    switch (r.contactMode) {
+    case ContactMode::Norm:
+        return magnitude >= parseDecimal(r.relaisOn) ? ContactPicture::On : ContactPicture::Off;
+    case ContactMode::Inv:
+        return magnitude <= parseDecimal(r.relaisOn) ? ContactPicture::On : ContactPicture::Off;
+    case ContactMode::No:
+        break;
+    }
+    return ContactPicture::NotUsed;
+}
+
+void keepThresholdOrder(Record &r)
+{
+    if (r.contactMode == ContactMode::No) return;
+    const double on = parseDecimal(r.relaisOn);
+    const double off = parseDecimal(r.relaisOff);
+    if (r.contactMode == ContactMode::Norm ? on < off : on > off)
+        std::swap(r.relaisOn, r.relaisOff);
+}
+
+void RecomputeScaling(Record &r, Effects &fx)
+{
+    if (!computeScalingLine(r)) fx.appendMem(T(138));
+
+    const MeterReading test = meterReading(r, parseDecimal(r.testin1));
+    if (test.belowMinimum || parseInteger(r.skalout1) < kDisplayMin ||
         parseInteger(r.skalout2) < kDisplayMin) {
         fx.beep();
         fx.appendMem(T(141));
     }
-    if (r.plusOnly && test < 0) test = 0;
-    const bool negative = test < 0;
-    test = std::abs(test);
-    r.testout = padField(QString::number(test), kTestoutWidth);
+    // The digits first: they stay when a threshold text below is no number.
+    r.testout = padField(QString::number(std::abs(test.count)), kTestoutWidth);
 
     switch (r.contactMode) {
-    case ContactMode::Norm:
-        r.modePicture = ModePicture::Norm;
-        r.contactPicture =
-            test >= parseDecimal(r.relaisOn) ? ContactPicture::On : ContactPicture::Off;
-        if (parseDecimal(r.relaisOn) < parseDecimal(r.relaisOff))
-            std::swap(r.relaisOn, r.relaisOff);
-        break;
-    case ContactMode::Inv:
-        r.modePicture = ModePicture::Inv;
-        r.contactPicture =
-            test <= parseDecimal(r.relaisOn) ? ContactPicture::On : ContactPicture::Off;
-        if (parseDecimal(r.relaisOn) > parseDecimal(r.relaisOff))
-            std::swap(r.relaisOn, r.relaisOff);
-        break;
-    case ContactMode::No:
-        r.contactPicture = ContactPicture::NotUsed;
-        r.modePicture = ModePicture::No;
-        break;
+    case ContactMode::Norm: r.modePicture = ModePicture::Norm; break;
+    case ContactMode::Inv: r.modePicture = ModePicture::Inv; break;
+    case ContactMode::No: r.modePicture = ModePicture::No; break;
     }
+    r.contactPicture = contactFor(r, test.count);
+    keepThresholdOrder(r);
 
-    const QString text = FormatDisplayText(test, r.decimalPoint);
-    r.testout = padField(negative ? QStringLiteral("-") + text : text, kTestoutWidth);
+    r.testout = padField(FormatDisplayText(test.count, r.decimalPoint), kTestoutWidth);
 }
 
 QString FormatDisplayText(std::int32_t value, int decimalPoint)

@@ -27,13 +27,27 @@ void Link::SetInterfaceLines(const QString &portName, bool power, bool signal, b
         }
         m_port->setRts(signal);
         m_port->setDtr(power);
-    } catch (const std::exception &) {
+        m_failure.reset();
+        m_failureText.clear();
+    } catch (const std::exception &e) {
+        const auto *openError = dynamic_cast<const PortOpenError *>(&e);
+        const auto *error = dynamic_cast<const zor::Error *>(&e);
+        m_failure = openError ? std::optional(openError->failure()) : std::nullopt;
+        m_failureText = error ? error->message() : QString::fromLocal8Bit(e.what());
         if (reportSilenced && reportSilenced()) return;
         if (reportLine) {
             reportLine(portName + zor::T(246));
             reportLine(portName + zor::T(249));
+            reportLine(lastFailureLine(portName));
         }
     }
+}
+
+QString Link::lastFailureLine(const QString &portName) const
+{
+    if (m_failure) return causeLine(*m_failure, portName);
+    if (m_failureText.isEmpty()) return {};
+    return portName.isEmpty() ? m_failureText : portName + QStringLiteral(": ") + m_failureText;
 }
 
 void Link::probePort(int n)

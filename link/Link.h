@@ -1,11 +1,13 @@
 #pragma once
 
+#include "link/OpenFailure.h"
 #include "link/Port.h"
 #include "platform/Scheduler.h"
 
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace zor::link {
 
@@ -26,9 +28,12 @@ public:
     bool SignalOn = false;
 
     // Opens port PortNumber (afresh when reopen), then RTS := signal, DTR := power.
-    // A failure stops the steps and adds two lines via reportLine unless reportSilenced().
-    // Never throws.
+    // A failure stops the steps and adds two lines via reportLine unless reportSilenced(),
+    // then a third with its cause (lastFailureLine). Never throws.
     void SetInterfaceLines(const QString &portName, bool power, bool signal, bool reopen);
+    // Why the last SetInterfaceLines failed and what to do, in Language, after portName;
+    // empty when it succeeded.
+    QString lastFailureLine(const QString &portName) const;
 
     // Close, select n, open, close. Throws zor::Error when port n cannot be opened.
     void probePort(int n);
@@ -41,6 +46,8 @@ public:
 private:
     zor::Scheduler &m_scheduler;
     std::unique_ptr<Port> m_port;
+    std::optional<OpenFailure> m_failure; // the port did not open
+    QString m_failureText;                // another error of the steps
 };
 
 } // namespace zor::link

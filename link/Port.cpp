@@ -1,5 +1,7 @@
 #include "link/Port.h"
 
+#include "link/PortAssignments.h"
+
 #include <QtGlobal>
 
 namespace zor::link {
@@ -84,13 +86,7 @@ void Port::notify()
 
 QString devicePathForPort(int n)
 {
-#ifdef Q_OS_WIN
-    return QStringLiteral("COM%1").arg(n);
-#else
-    const QByteArray name = "ZOR_COM" + QByteArray::number(n);
-    if (qEnvironmentVariableIsSet(name.constData())) return qEnvironmentVariable(name.constData());
-    return QStringLiteral("/dev/ttyUSB%1").arg(n - 1);
-#endif
+    return resolvePort(n).device;
 }
 
 } // namespace zor::link

@@ -45,6 +45,16 @@ public:
     bool rts() const { return m_rts; }
     // The device behind COMn, for the user.
     virtual QString deviceName(int n) const = 0;
+    // The device with where it came from ("/dev/ttyUSB1 (Vorgabe)"), in language.
+    virtual QString describeDevice(int n, int language) const
+    {
+        Q_UNUSED(language);
+        return deviceName(n);
+    }
+    // While on, the device stays reserved for this program also when the port is closed between
+    // the passes of a task: another program's open fails as busy. A device that another program
+    // holds is not waited for; the next open reports it.
+    virtual void reserve(bool on) { Q_UNUSED(on); }
 
     // Bytes are waiting: called on the UI thread, again at once after each call that took
     // bytes while more remain, and again when new bytes arrive.
@@ -73,8 +83,8 @@ private:
     bool m_rts = false;
 };
 
-// The device path that COMn opens: "COMn" on Windows; elsewhere $ZOR_COMn when set, else
-// /dev/ttyUSB<n-1>.
+// The device path that COMn opens: $ZOR_COMn, else the user's assignment, else /dev/ttyUSB<n-1>
+// ("COMn" on Windows); see resolvePort().
 QString devicePathForPort(int n);
 
 } // namespace zor::link

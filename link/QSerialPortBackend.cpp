@@ -1,8 +1,25 @@
 #include "link/QSerialPortBackend.h"
 
+#include "link/PortAssignments.h"
 #include "platform/Error.h"
 
+#include <cerrno>
+
 namespace zor::link {
+
+namespace {
+
+// Another program holds the lock of device.
+OpenFailure heldElsewhere(const QString &device, const DeviceLock &lock)
+{
+    OpenFailure failure;
+    failure.cause = OpenFailure::Cause::Busy;
+    failure.device = device;
+    failure.holder = lock.holder();
+    return failure;
+}
+
+} // namespace
 
 QSerialPortBackend::QSerialPortBackend(zor::Scheduler &scheduler)
     : Port(scheduler), m_closeLost(scheduler.createTimer(0, [this] { close(); }))
@@ -21,12 +38,17 @@ QSerialPortBackend::~QSerialPortBackend()
 void QSerialPortBackend::openDevice(int n)
 {
     const QString path = deviceName(n);
+    takeLock(n, path);
     m_serial.setPortName(path);
     m_lost = false;
     if (!m_serial.open(QIODevice::ReadWrite)) {
+        const QSerialPort::SerialPortError error = m_serial.error();
         const QString reason = m_serial.errorString();
         m_serial.clearError();
-        throw zor::Error(QStringLiteral("COM%1 (%2): %3").arg(n).arg(path, reason));
+        dropLock();
+        throw PortOpenError(QStringLiteral("COM%1 (%2): %3").arg(n).arg(path, reason),
+                            diagnoseOpenFailure(error, reason, path, inspectDevice(path),
+                                                SystemPortCatalogue().ports()));
     }
     const bool ok =
         m_serial.setBaudRate(QSerialPort::Baud9600) && m_serial.setDataBits(QSerialPort::Data8) &&
@@ -36,6 +58,7 @@ void QSerialPortBackend::openDevice(int n)
         const QString reason = m_serial.errorString();
         m_serial.close();
         m_serial.clearError();
+        dropLock();
         throw zor::Error(QStringLiteral("COM%1 (%2): %3").arg(n).arg(path, reason));
     }
 }
@@ -45,6 +68,7 @@ void QSerialPortBackend::closeDevice()
     m_closeLost->stop();
     m_serial.close();
     m_serial.clearError();
+    dropLock();
 }
 
 bool QSerialPortBackend::deviceOpen() const
@@ -132,6 +156,78 @@ void QSerialPortBackend::setDevicePath(int n, const QString &path)
         m_devicePaths.erase(n);
     else
         m_devicePaths[n] = path;
+}
+
+QString QSerialPortBackend::describeDevice(int n, int language) const
+{
+    if (m_devicePaths.count(n) != 0)
+        return deviceWithOrigin({n, deviceName(n), PortOrigin::Given}, language);
+    return deviceWithOrigin(resolvePort(n), language);
+}
+
+void QSerialPortBackend::reserve(bool on)
+{
+    m_reserved = on;
+    if (on)
+        m_lock.take(deviceName(portNumber())); // a holder elsewhere shows at the next open
+    else if (!m_serial.isOpen())
+        m_lock.release();
+}
+
+void QSerialPortBackend::takeLock(int n, const QString &path)
+{
+    if (m_lock.take(path) != DeviceLock::Result::HeldElsewhere) return;
+    const OpenFailure failure = heldElsewhere(path, m_lock);
+    throw PortOpenError(QStringLiteral("COM%1 (%2): %3").arg(n).arg(path, causeLine(failure, {})),
+                        failure);
+}
+
+void QSerialPortBackend::dropLock()
+{
+    if (!m_reserved) m_lock.release();
+}
+
+OpenFailure diagnoseOpenFailure(QSerialPort::SerialPortError error, const QString &systemText,
+                                const QString &device, const DeviceFacts &facts,
+                                const QList<PortInfo> &found)
+{
+    OpenFailure failure;
+    failure.device = device;
+    const int e = facts.accessErrno;
+    const bool denied = e == EACCES || e == EPERM;
+    if (e == ENOENT || e == ENODEV || e == ENXIO ||
+        (error == QSerialPort::DeviceNotFoundError && !denied)) {
+        failure.cause = OpenFailure::Cause::NoDevice;
+        for (const PortInfo &port : found)
+            failure.portsFound << port.label();
+    } else if (denied) {
+        failure.cause = OpenFailure::Cause::NoPermission;
+        failure.group = facts.group;
+        failure.groupAfterLogin = facts.groupAfterLogin;
+    } else if (error == QSerialPort::PermissionError || facts.holder) {
+        failure.cause = OpenFailure::Cause::Busy;
+        failure.holder = facts.holder;
+    } else {
+        failure.cause = OpenFailure::Cause::Other;
+        failure.systemText = systemText;
+    }
+    return failure;
+}
+
+std::optional<OpenFailure> tryOpenDevice(const QString &device, const QList<PortInfo> &found)
+{
+    DeviceLock lock;
+    if (lock.take(device) == DeviceLock::Result::HeldElsewhere) return heldElsewhere(device, lock);
+    QSerialPort serial;
+    serial.setPortName(device);
+    if (!serial.open(QIODevice::ReadWrite)) {
+        const QSerialPort::SerialPortError error = serial.error();
+        const QString reason = serial.errorString();
+        lock.release();
+        return diagnoseOpenFailure(error, reason, device, inspectDevice(device), found);
+    }
+    serial.close();
+    return std::nullopt;
 }
 
 } // namespace zor::link

@@ -174,8 +174,11 @@ bool VirtualMeterPort::connected() const
 
 void VirtualMeterPort::openDevice(int n)
 {
-    if (cannotOpen.count(n) != 0 || (m_vanished && m_vanishHow == Vanish::OpenFails))
-        throw zor::Error(QStringLiteral("COM%1: device cannot be opened").arg(n));
+    if (cannotOpen.count(n) != 0 || (m_vanished && m_vanishHow == Vanish::OpenFails)) {
+        OpenFailure failure = openFailure;
+        failure.device = deviceName(n);
+        throw PortOpenError(QStringLiteral("COM%1: device cannot be opened").arg(n), failure);
+    }
     if (m_vanished && m_vanishHow == Vanish::ClosesItself) m_vanished = false;
     m_open = true;
     m_openNumber = n;

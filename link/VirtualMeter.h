@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/OpenFailure.h"
 #include "link/Port.h"
 #include "platform/Scheduler.h"
 
@@ -124,9 +125,17 @@ public:
     quint8 readByte() override;
     void writeByte(quint8 byte) override;
     QString deviceName(int n) const override;
+    void reserve(bool on) override { reserved = on; }
 
     int meterPortNumber = 1;
+    bool reserved = false;    // by reserve()
     std::set<int> cannotOpen; // port numbers whose open fails
+    // Why they fail (the device is filled in).
+    OpenFailure openFailure = [] {
+        OpenFailure failure;
+        failure.systemText = QStringLiteral("device cannot be opened");
+        return failure;
+    }();
 
     // The device vanishes after this many more written bytes.
     enum class Vanish {

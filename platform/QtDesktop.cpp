@@ -1,6 +1,7 @@
 #include "platform/QtDesktop.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -24,21 +25,35 @@ std::optional<QString> runDialog(QWidget *parent, QFileDialog::AcceptMode mode,
                                  const QString &defaultSuffix, const QString &initialName)
 {
     QFileDialog dlg(parent);
-    dlg.setAcceptMode(mode);
-    dlg.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::AnyFile
-                                                    : QFileDialog::AnyFile);
-    // The program asks its own overwrite question.
-    dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
-    dlg.setNameFilters(nameFilters(filters));
-    dlg.setDefaultSuffix(defaultSuffix);
-    if (!initialName.isEmpty())
-        dlg.selectFile(initialName);
+    configureFileDialog(dlg, mode, filters, defaultSuffix, initialName);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return std::nullopt;
     return dlg.selectedFiles().first();
 }
 
 } // namespace
+
+void configureFileDialog(QFileDialog &dlg, QFileDialog::AcceptMode mode,
+                         const QList<Desktop::FileFilter> &filters, const QString &defaultSuffix,
+                         const QString &initialName)
+{
+    dlg.setAcceptMode(mode);
+    // Neither dialog insists on an existing file; the load reports a missing one itself.
+    dlg.setFileMode(QFileDialog::AnyFile);
+    // The program asks its own overwrite question.
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+    // Qt's own dialog, whose filter list shows each description as it stands: the dialog would
+    // add the pattern a second time and fold the double blank of "48x24 files  *.dig".
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setNameFilters(nameFilters(filters));
+    if (auto *shown = dlg.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))) {
+        for (int i = 0; i < shown->count() && i < filters.size(); ++i)
+            shown->setItemText(i, filters[i].description);
+    }
+    dlg.setDefaultSuffix(defaultSuffix);
+    if (!initialName.isEmpty())
+        dlg.selectFile(initialName);
+}
 
 void QtDesktop::beep() { QApplication::beep(); }
 

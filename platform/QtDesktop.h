@@ -2,6 +2,8 @@
 
 #include "platform/Desktop.h"
 
+#include <QFileDialog>
+
 class QWidget;
 
 namespace zor {
@@ -25,5 +27,11 @@ public:
 private:
     QWidget *m_parent = nullptr;
 };
+
+// The load and save dialogs' settings: filters shown as their descriptions, the default
+// suffix, the initial file, no question before overwriting (the program asks its own).
+void configureFileDialog(QFileDialog &dlg, QFileDialog::AcceptMode mode,
+                         const QList<Desktop::FileFilter> &filters, const QString &defaultSuffix,
+                         const QString &initialName);
 
 } // namespace zor

@@ -13,6 +13,9 @@ class VirtualClock : public Scheduler
 public:
     VirtualClock();
     ~VirtualClock() override;
+    // It owns its timers' entries.
+    VirtualClock(const VirtualClock &) = delete;
+    VirtualClock &operator=(const VirtualClock &) = delete;
 
     std::unique_ptr<OneShotTimer> createTimer(int intervalMs,
                                               std::function<void()> handler) override;

@@ -4,8 +4,12 @@
 #include "config/Scaling.h"
 #include "platform/Error.h"
 #include "platform/FileWrite.h"
+#include "texts/Phrase.h"
 
 #include <QFile>
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <QFileInfo>
 
 namespace zor::settings {
@@ -140,6 +144,129 @@ void ApplySettingsLines(SettingsTarget &t, const QStringList &dateimem, config::
             t.checkedPortItem = n;
         }
     }
+}
+
+namespace {
+
+class NoEffects : public config::Effects
+{
+public:
+    void beep() override {}
+    void appendMem(const QString &) override {}
+    void clearMem() override {}
+};
+
+std::optional<double> decimalWithin(const QString &text, double limit)
+{
+    try {
+        const double v = config::parseDecimal(text);
+        if (std::fabs(v) <= limit) return v;
+    } catch (const Error &) {
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int32_t> integerWithin(const QString &text, std::int32_t low, std::int32_t high)
+{
+    try {
+        const std::int32_t v = config::parseInteger(text);
+        if (v >= low && v <= high) return v;
+    } catch (const Error &) {
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QList<int> RecoverSettingsLines(SettingsTarget &t, const QStringList &dateimem, config::Effects &fx)
+{
+    const auto line = [&dateimem](int i) { return lineAt(dateimem, i); };
+    QList<int> notTaken;
+    const auto skip = [&notTaken](int i) { notTaken << i + 1; };
+
+    NoEffects quiet;
+    config::Record r;
+    config::ApplyFirstRunDefaults(r, quiet);
+
+    t.PortName = portItemName(1);
+    t.PortNumber = 1;
+    for (int n = 1; n <= kPortCount; ++n)
+        if (line(Port) == portItemName(n)) {
+            t.PortName = line(Port);
+            t.PortNumber = n;
+        }
+    if (t.PortName != line(Port)) skip(Port);
+    t.checkedPortItem = t.PortNumber;
+
+    if (const auto dp = integerWithin(line(DecimalPointLine), 0, 4))
+        config::SelectDecimalPoint(r, *dp, quiet);
+    else
+        skip(DecimalPointLine);
+    if (const auto range = integerWithin(line(Range), 0, int(config::RangeTable().size()) - 1)) {
+        r.rangeIndex = *range;
+        config::ApplyInputRange(r);
+    } else {
+        skip(Range);
+    }
+
+    const double full = r.rangeFullScale;
+    const auto input = [&](int i, QString &field) {
+        if (decimalWithin(line(i), full)) field = config::padField(line(i));
+        else skip(i);
+    };
+    const auto display = [&](int i, QString &field, std::int32_t low) {
+        if (integerWithin(line(i), low, 9999)) field = config::padField(line(i));
+        else skip(i);
+    };
+    input(Skalin1, r.skalin1);
+    display(Skalout1, r.skalout1, -9999);
+    input(Skalin2, r.skalin2);
+    display(Skalout2, r.skalout2, -9999);
+    if (config::parseDecimal(r.skalin1) == config::parseDecimal(r.skalin2)) {
+        r.skalin1 = config::padField(QStringLiteral("0"));
+        r.skalin2 = config::padField(config::formatDecimal(full));
+        notTaken << Skalin1 + 1 << Skalin2 + 1;
+    }
+    if (decimalWithin(line(Testin1), full)) r.testin1 = config::padField(line(Testin1));
+    else {
+        skip(Testin1);
+        if (config::parseDecimal(r.testin1) > full)
+            r.testin1 = config::padField(config::formatDecimal(full));
+    }
+
+    t.PowerOn = line(Device) != QLatin1String("device off");
+    t.SignalOn = line(Signal) != QLatin1String("signal off");
+    display(RelaisOn, r.relaisOn, -1999);
+    display(RelaisOff, r.relaisOff, -1999);
+    r.contactMode = config::contactModeFromName(line(Mode)).value_or(config::ContactMode::Norm);
+    r.modePicture = modePictureOf(r.contactMode);
+    r.plusOnly = line(Polarity) == QLatin1String("+");
+    t.Language = 0;
+
+    config::RecomputeScaling(r, fx);
+    t.record = r;
+    std::sort(notTaken.begin(), notTaken.end());
+    notTaken.erase(std::unique(notTaken.begin(), notTaken.end()), notTaken.end());
+    return notTaken;
+}
+
+QString lineMeaning(int lineNumber, int language)
+{
+    static const std::pair<int, Phrase> meanings[] = {
+        {Port + 1, {"Schnittstelle", "port"}},
+        {DecimalPointLine + 1, {"Dezimalpunkt", "decimal point"}},
+        {Range + 1, {"Geräte-Typ", "type"}},
+        {Skalin1 + 1, {"Eingangssignal (1)", "input signal (1)"}},
+        {Skalout1 + 1, {"Anzeige (1)", "display (1)"}},
+        {Skalin2 + 1, {"Eingangssignal (2)", "input signal (2)"}},
+        {Skalout2 + 1, {"Anzeige (2)", "display (2)"}},
+        {Testin1 + 1, {"Test-Eingangssignal", "test input signal"}},
+        {RelaisOn + 1, {"Grenzwert ON", "limit ON"}},
+        {RelaisOff + 1, {"Grenzwert OFF", "limit OFF"}},
+    };
+    for (const auto &[n, phrase] : meanings)
+        if (n == lineNumber) return say(phrase, language);
+    return {};
 }
 
 QStringList readSettingsFile(const QString &path)

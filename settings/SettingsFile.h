@@ -47,6 +47,17 @@ QStringList BuildSettingsLines(const SettingsTarget &t);
 // checked runs its click handling and the recompute, whose errors propagate.
 void ApplySettingsLines(SettingsTarget &t, const QStringList &dateimem, config::Effects &fx);
 
+// After a restore that failed (a damaged "initdig.txt"): the state a first run starts with, then
+// every value the lines give validly: the port COM1 … COM4, a decimal point 0 … 4, a range
+// 0 … 5, input signals within the range, display values within −9999 … 9999 (the two input
+// points distinct), thresholds within −1999 … 9999, the switches, the mode and the polarity.
+// The language stays German, as the captions do. Returns the lines (numbered from 1, as an
+// editor shows them) whose values were not taken.
+QList<int> RecoverSettingsLines(SettingsTarget &t, const QStringList &dateimem, config::Effects &fx);
+
+// "Schnittstelle", "Dezimalpunkt", … : what line n (from 1) of the file holds, in a language.
+QString lineMeaning(int lineNumber, int language);
+
 // Reads the lines of a settings file: only regular files, at most kMaxSettingsBytes of them
 // and only the first kSettingsLineCount lines are kept (nothing reads further). Throws Error
 // "Datei <path> kann nicht geöffnet werden" when the file is missing or unreadable.

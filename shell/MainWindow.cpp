@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 
+#include "config/CharacteristicWindow.h"
 #include "config/Contact.h"
 #include "link/Link.h"
 #include "link/Port.h"
@@ -98,7 +99,11 @@ TForm1::TForm1(zor::Scheduler &scheduler, zor::link::Link &link, QWidget *parent
     m_com[0] = ui.COM11, m_com[1] = ui.COM21, m_com[2] = ui.COM31, m_com[3] = ui.COM41;
     decorate();
     finishMenu();
-    ui.ComInfo->setToolTip(m_link.port().deviceName(m_link.PortNumber));
+    showRecentFiles();
+    setAcceptDrops(true);
+    ui.CommPortSetup1->setToolTipsVisible(true);
+    showPortTips(zor::Language);
+    m_characteristic = new zor::gui::CharacteristicWindow(this);
     connectHandlers();
     setupHelpMap();
     writeControls();
@@ -173,12 +178,16 @@ void TForm1::finishMenu()
                 a->setParent(menu);
     for (QAction *a : {ui.N4, ui.MLanguage, ui.N3})
         a->setParent(ui.menubar);
-    const std::pair<QMenu *, const char *> separators[] = {
-        {ui.Datei1, "N1"}, {ui.Kommunikation1, "xxx1"}, {ui.Hilfe1, "N2"}};
-    for (const auto &[menu, name] : separators)
+    const std::pair<QMenu *, QStringList> separators[] = {
+        {ui.Datei1, {QStringLiteral("N1"), QStringLiteral("RecentFilesEnd")}},
+        {ui.Kommunikation1, {QStringLiteral("xxx1")}},
+        {ui.Hilfe1, {QStringLiteral("N2")}}};
+    for (const auto &[menu, names] : separators) {
+        qsizetype next = 0;
         for (QAction *a : menu->actions())
-            if (a->isSeparator())
-                a->setObjectName(QLatin1String(name));
+            if (a->isSeparator() && next < names.size())
+                a->setObjectName(names[next++]);
+    }
 }
 
 void TForm1::connectHandlers()
@@ -199,6 +208,12 @@ void TForm1::connectHandlers()
     on(ui.KalParButt, &QPushButton::clicked, &TForm1::KalParButtClick);
     on(ui.MenueKalPar, &QAction::triggered, &TForm1::KalParButtClick);
     on(ui.MLanguage, &QAction::triggered, &TForm1::MLanguageClick);
+    on(ui.PortAssign1, &QAction::triggered, &TForm1::PortAssign1Click);
+    connect(this, &TForm1::languageApplied, this,
+            [this](int language) { guarded([this, language] { portItemsLanguage(language); }); });
+    on(ui.Kennlinie1, &QAction::triggered, &TForm1::Kennlinie1Click);
+    connect(this, &TForm1::languageApplied, this, &TForm1::characteristicLanguage);
+    connect(this, &TForm1::recordChanged, this, &TForm1::characteristicRecord);
     on(ui.Hilfe2, &QAction::triggered, &TForm1::Hilfe2Click);
     on(ui.About1, &QAction::triggered, &TForm1::About1Click);
     on(ui.MenueVerlauf, &QAction::triggered, &TForm1::MenueVerlaufClick);
@@ -215,6 +230,10 @@ void TForm1::connectHandlers()
         connect(m_dp[n], &QRadioButton::clicked, this, [this, n] { guarded([this, n] { DPClick(n); }); });
     for (int n = 0; n < 4; ++n)
         connect(m_com[n], &QAction::triggered, this, [this, n] { guarded([this, n] { COMClick(n + 1); }); });
+    for (QAction *recent : {ui.RecentFile1, ui.RecentFile2, ui.RecentFile3, ui.RecentFile4})
+        connect(recent, &QAction::triggered, this, [this, recent] {
+            guarded([this, recent] { openRecentFile(recent->data().toString()); });
+        });
     const MaskEdit *fields[7] = {ui.Skalin1, ui.Skalin2, ui.Skalout1, ui.Skalout2,
                                  ui.Testin1, ui.RelaisOn, ui.RelaisOff};
     for (int i = 0; i < 7; ++i)

@@ -12,6 +12,7 @@
 
 class QAction;
 class QCheckBox;
+class QMimeData;
 class QDialog;
 class QRadioButton;
 
@@ -20,6 +21,7 @@ class TForm1;
 }
 
 namespace zor {
+class Error;
 class OneShotTimer;
 class Scheduler;
 namespace link {
@@ -29,6 +31,10 @@ namespace history {
 struct TaskRecord;
 }
 } // namespace zor
+
+namespace zor::gui {
+class CharacteristicWindow;
+}
 
 class TComPreSelect;
 class TProgramForm;
@@ -57,6 +63,7 @@ public:
         TZORHelpEng *helpEng = nullptr;
         TZORHelpDeu *helpDeu = nullptr;
         TZOR1about *about = nullptr;
+        QDialog *portAssignment = nullptr;
     };
     void setWindows(const Windows &w) { m_windows = w; }
 
@@ -107,6 +114,8 @@ public:
     void FieldExit(int field);
     void Testin1KeyPress();
     void COMClick(int n);
+    void PortAssign1Click();
+    void ComInfoDblClick();
     void switchpowerClick();
     void switchsignalClick();
     void powerontimerTimer();
@@ -119,6 +128,18 @@ public:
     void Image1DblClick();
     void MenueVerlaufClick();
     void MenuePruefenClick();
+    // The characteristic window: the menu item and a double click on Testout1 open it.
+    void Kennlinie1Click();
+    void characteristicLanguage(int language);
+    void characteristicRecord();
+    zor::gui::CharacteristicWindow *characteristicWindow() const { return m_characteristic; }
+
+    // Loads a settings file as the load command does, without its dialog (a file named on the
+    // command line, dropped on the window, or chosen from the recent files). At a first start it
+    // waits until the port dialog has closed, so that its defaults do not replace the file's.
+    void openFile(const QString &path);
+    // The recent files the Datei menu shows, newest first.
+    QStringList recentFiles() const;
 
     // Runs a modal window of ours; tests replace it to act inside the window instead of a
     // nested event loop. Afterwards the main window is active again.
@@ -158,8 +179,14 @@ private:
     void setHelp(int entry);
     // ComInfo: the port's name, and the device behind it as its tooltip.
     void showPortName();
+    // The device behind each port and where it came from, as tooltips of ComInfo and the port
+    // items; the assignment item's caption.
+    void showPortTips(int language);
+    void portItemsLanguage(int language);
     void setSwitchChecked(QCheckBox *box, bool checked);
     void applySettingsFromLines(const QStringList &lines);
+    // A damaged "initdig.txt": a valid state from what it gives validly, and the error to show.
+    zor::Error recoverFromDamagedInitFile(const zor::Error &cause);
     void showFileName(const QString &path);
     // The task dialog for the task the selector names; then the offer to give a meter back the
     // words a calibration took from it.
@@ -169,6 +196,13 @@ private:
     void restoreRecord(const zor::history::TaskRecord &record);
     void saveReport(const zor::history::TaskRecord &record);
     void applyHistoryLanguage(int language);
+    // The load command's steps after its dialog.
+    void loadSettingsFile(const QString &path);
+    void openRecentFile(const QString &path);
+    void rememberFile(const QString &path);
+    void showRecentFiles();
+    // A drag that carries one local .dig file.
+    static QString droppedSettingsFile(const QMimeData *mime);
 
     zor::Scheduler &m_scheduler;
     zor::link::Link &m_link;
@@ -178,6 +212,7 @@ private:
     zor::config::Record m_rec;
     std::unique_ptr<MemEffects> m_effects;
     Windows m_windows;
+    zor::gui::CharacteristicWindow *m_characteristic = nullptr; // a child window of ours
     bool m_firstActivationDone = false;
     bool m_taskCalibrate = false;
     bool m_taskConfigure = false;
@@ -185,6 +220,7 @@ private:
     QString m_saveFileName;   // SaveFile's file name
     QString ConfigFileName;
     QStringList m_dateimem;
+    QString m_pendingFile; // to load once the first-run dialog has closed
 
     std::unique_ptr<zor::OneShotTimer> m_starttimer, m_powerontimer, m_Timer2, m_Timer3;
 

@@ -1,9 +1,12 @@
 // The main window's configuration handlers: range, decimal point, contact mode, polarity and
 // the fields' leave checks. The arithmetic is the configuration core's.
+#include "config/CharacteristicWindow.h"
 #include "config/Contact.h"
 #include "config/FieldRules.h"
 #include "config/Scaling.h"
 #include "shell/MainWindow.h"
+#include "texts/Phrase.h"
+#include "ui_MainWindow.h"
 
 using zor::config::Effects;
 using zor::config::Record;
@@ -50,3 +53,24 @@ void TForm1::FieldExit(int field)
 }
 
 void TForm1::Testin1KeyPress() { FieldExit(4); }
+
+// ---- the characteristic window -----------------------------------------------------------------
+
+void TForm1::Kennlinie1Click()
+{
+    m_characteristic->showRecord(record());
+    m_characteristic->showBeside(*this);
+}
+
+void TForm1::characteristicLanguage(int language)
+{
+    static const zor::Phrase kKennlinie1{"Kennlinie…", "characteristic…"};
+    m_ui->Kennlinie1->setText(zor::say(kKennlinie1, language));
+    m_characteristic->setLanguage(language);
+}
+
+// The controls have just been written from the record: the picture follows while it is shown.
+void TForm1::characteristicRecord()
+{
+    if (m_characteristic->isVisible()) m_characteristic->showRecord(m_rec);
+}

@@ -8,15 +8,20 @@
 #include "platform/Error.h"
 #include "platform/Guard.h"
 #include "platform/Scheduler.h"
+#include "settings/RecentFiles.h"
 #include "settings/SettingsFile.h"
 #include "shell/MainWindow.h"
 #include "shell/PortDialog.h"
+#include "texts/Phrase.h"
 #include "texts/TextTable.h"
 #include "ui_MainWindow.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+#include <utility>
 #include <QPlainTextEdit>
 
 using zor::T;
@@ -43,21 +48,61 @@ void TForm1::FormCreate()
     zor::FillTextTable();
     m_link.PortNumber = 1;
     if (QFileInfo::exists(sh::kInitFileName)) {
-        m_dateimem = sh::readSettingsFile(sh::kInitFileName);
-        m_ui->dateimem->setPlainText(m_dateimem.join(QLatin1Char('\n')));
-        applySettingsFromLines(m_dateimem);
-        onRecord([](Record &r, Effects &) { cfg::ApplyInputRange(r); });
-        showPortName();
-        onRecord([this](Record &r, Effects &fx) {
-            r.skalin2 = cfg::padField(sh::lineAt(m_dateimem, 7));
-            cfg::RecomputeScaling(r, fx);
-        });
+        try {
+            m_dateimem = sh::readSettingsFile(sh::kInitFileName);
+            m_ui->dateimem->setPlainText(m_dateimem.join(QLatin1Char('\n')));
+            applySettingsFromLines(m_dateimem);
+            onRecord([](Record &r, Effects &) { cfg::ApplyInputRange(r); });
+            showPortName();
+            onRecord([this](Record &r, Effects &fx) {
+                r.skalin2 = cfg::padField(sh::lineAt(m_dateimem, 7));
+                cfg::RecomputeScaling(r, fx);
+            });
+        } catch (const zor::Error &e) {
+            // The start ends here, as it always has; but what the next close saves is a valid
+            // state, and the box says which file and lines were not taken.
+            throw recoverFromDamagedInitFile(e);
+        }
     } else {
         m_starttimer->start();
     }
     if (zor::Language > 1)
         zor::Language = 0;
     ApplyLanguage(zor::Language);
+}
+
+zor::Error TForm1::recoverFromDamagedInitFile(const zor::Error &cause)
+{
+    static constexpr zor::Phrase kDamaged{
+        "Die Datei %1 ist beschädigt: %2",
+        "The file %1 is damaged: %2"};
+    static constexpr zor::Phrase kDefaults{
+        "Für diese Zeilen gelten die Werte des ersten Starts: %1",
+        "These lines take the values of a first start: %1"};
+    static constexpr zor::Phrase kLine{"Zeile %1 (%2)", "line %1 (%2)"};
+    QList<int> notTaken;
+    int checked = 1;
+    onRecord([&](Record &r, Effects &fx) {
+        sh::SettingsTarget t{r, m_link.PortName, m_link.PortNumber, m_link.PowerOn,
+                             m_link.SignalOn, zor::Language, checked};
+        notTaken = sh::RecoverSettingsLines(t, m_dateimem, fx);
+        m_com[t.checkedPortItem - 1]->setChecked(true);
+    });
+    showPortName();
+    const auto text = [&](int language) {
+        const QString path = QFileInfo(sh::kInitFileName).absoluteFilePath();
+        QString message = zor::say(kDamaged, language).arg(path, cause.message(language));
+        QStringList lines;
+        for (int n : notTaken) {
+            const QString meaning = sh::lineMeaning(n, language);
+            lines << (meaning.isEmpty() ? QString::number(n)
+                                        : zor::say(kLine, language).arg(n).arg(meaning));
+        }
+        if (!lines.isEmpty())
+            message += u'\n' + zor::say(kDefaults, language).arg(lines.join(QStringLiteral(", ")));
+        return message;
+    };
+    return zor::Error(text(0), text(1));
 }
 
 void TForm1::applySettingsFromLines(const QStringList &lines)
@@ -127,6 +172,8 @@ void TForm1::starttimerTimer()
     zor::desktop().beep();
     if (m_windows.comPreSelect)
         runModal(*m_windows.comPreSelect);
+    if (!m_pendingFile.isEmpty())
+        loadSettingsFile(std::exchange(m_pendingFile, QString()));
 }
 
 void TForm1::showFileName(const QString &path)
@@ -154,6 +201,7 @@ void TForm1::Speichern1Click()
     m_openFileName = *path;
     showFileName(*path);
     appendMem(T(192));
+    rememberFile(*path);
 }
 
 void TForm1::Laden1Click()
@@ -163,9 +211,15 @@ void TForm1::Laden1Click()
                                                                            : m_openFileName);
     if (!path)
         return;
-    m_dateimem = sh::readSettingsFile(*path);
+    loadSettingsFile(*path);
+}
+
+void TForm1::loadSettingsFile(const QString &path)
+{
+    m_dateimem = sh::readSettingsFile(path);
     m_ui->dateimem->setPlainText(m_dateimem.join(QLatin1Char('\n')));
-    ConfigFileName = *path;
+    ConfigFileName = path;
+    m_openFileName = path; // the next load starts with the file last loaded or saved
     applySettingsFromLines(m_dateimem);
     m_link.SetInterfaceLines(m_link.PortName, m_link.PowerOn, m_link.SignalOn, true);
     m_powerontimer->start();
@@ -179,4 +233,71 @@ void TForm1::Laden1Click()
     showFileName(ConfigFileName);
     appendMem(T(195));
     m_ui->Panel1->setFocus(Qt::OtherFocusReason);
+    rememberFile(path);
+}
+
+// ---- files from elsewhere: the command line, a drop, the recent files ------------------------
+
+void TForm1::openFile(const QString &path)
+{
+    if (m_starttimer->isActive()) {
+        m_pendingFile = path;
+        return;
+    }
+    loadSettingsFile(path);
+}
+
+void TForm1::openRecentFile(const QString &path)
+{
+    try {
+        openFile(path);
+    } catch (const zor::Error &) {
+        // A file that is gone or broken leaves the list; the error box says why.
+        sh::RecentFiles::remove(path);
+        showRecentFiles();
+        throw;
+    }
+}
+
+void TForm1::rememberFile(const QString &path)
+{
+    sh::RecentFiles::add(path);
+    showRecentFiles();
+}
+
+QStringList TForm1::recentFiles() const
+{
+    return sh::RecentFiles::load();
+}
+
+void TForm1::showRecentFiles()
+{
+    const Ui::TForm1 &ui = *m_ui;
+    const QStringList files = sh::RecentFiles::load();
+    QAction *items[] = {ui.RecentFile1, ui.RecentFile2, ui.RecentFile3, ui.RecentFile4};
+    for (int i = 0; i < sh::RecentFiles::kMaxFiles; ++i) {
+        const bool shown = i < files.size();
+        items[i]->setVisible(shown);
+        if (!shown)
+            continue;
+        // "&1 /path/tank3.dig": the number is the access key; an '&' of the path stays one.
+        QString label = files[i];
+        label.replace(u'&', QStringLiteral("&&"));
+        items[i]->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(label));
+        items[i]->setData(files[i]);
+    }
+    for (QAction *a : ui.Datei1->actions())
+        if (a->objectName() == QLatin1String("RecentFilesEnd"))
+            a->setVisible(!files.isEmpty());
+}
+
+QString TForm1::droppedSettingsFile(const QMimeData *mime)
+{
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1)
+        return {};
+    const QUrl url = mime->urls().first();
+    if (!url.isLocalFile())
+        return {};
+    const QString path = url.toLocalFile();
+    return path.endsWith(QLatin1String(".dig"), Qt::CaseInsensitive) ? path : QString();
 }

@@ -1,4 +1,5 @@
-// The main window's help bar: which text the element under the mouse or with the focus shows.
+// The main window's help bar: which text the element under the mouse or with the focus shows;
+// and, as the same window-wide filter sees them, the drops of settings files.
 #include "config/Contact.h"
 #include "platform/Guard.h"
 #include "shell/MainWindow.h"
@@ -6,6 +7,8 @@
 #include "ui_MainWindow.h"
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QFocusEvent>
 #include <QMouseEvent>
 
 using zor::T;
@@ -52,12 +55,40 @@ void TForm1::setupHelpMap()
 
 bool TForm1::eventFilter(QObject *watched, QEvent *e)
 {
+    // A .dig file dropped anywhere on the window loads it, also over a field, which would take
+    // the file's name as text.
+    const bool ours = watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this;
+    if (ours && (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove)) {
+        auto *drag = static_cast<QDragMoveEvent *>(e);
+        if (!droppedSettingsFile(drag->mimeData()).isEmpty()) {
+            drag->acceptProposedAction();
+            return true;
+        }
+    } else if (ours && e->type() == QEvent::Drop) {
+        auto *drop = static_cast<QDropEvent *>(e);
+        const QString path = droppedSettingsFile(drop->mimeData());
+        if (!path.isEmpty()) {
+            drop->acceptProposedAction();
+            zor::guarded([this, &path] { openFile(path); });
+            return true;
+        }
+    }
     if (e->type() == QEvent::FocusIn) {
+        // The focus only coming back (the window active again, a menu or box closed) is no
+        // entering of the field: the bar keeps what it says.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
+        const bool returned = reason == Qt::ActiveWindowFocusReason ||
+                              reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason;
         auto it = m_helpFocus.constFind(watched);
-        if (it != m_helpFocus.constEnd())
+        if (it != m_helpFocus.constEnd() && !returned)
             setHelp(*it);
     } else if (e->type() == QEvent::MouseButtonDblClick && watched == m_ui->Image1) {
         zor::guarded([this] { Image1DblClick(); });
+        return true;
+    } else if (e->type() == QEvent::MouseButtonDblClick && watched == m_ui->ComInfo) {
+        zor::guarded([this] { ComInfoDblClick(); });
+    } else if (e->type() == QEvent::MouseButtonDblClick && watched == m_ui->Testout1) {
+        zor::guarded([this] { Kennlinie1Click(); });
         return true;
     } else if (e->type() == QEvent::MouseMove && watched->isWidgetType()) {
         auto *w = static_cast<QWidget *>(watched);

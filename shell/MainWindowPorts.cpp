@@ -1,22 +1,29 @@
 // The main window's port choice and interface switches: the port menu and its probe, the
-// first-run choice, the power and signal switches with their locks, and the activation that
-// drives both lines.
+// first-run choice, the port assignment window, the power and signal switches with their
+// locks, and the activation that drives both lines.
 #include "config/Scaling.h"
 #include "link/Link.h"
+#include "link/OpenFailure.h"
 #include "link/Port.h"
 #include "platform/Scheduler.h"
 #include "shell/MainWindow.h"
+#include "texts/Phrase.h"
 #include "texts/TextTable.h"
 #include "ui_MainWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
 #include <exception>
 
 using zor::T;
 using zor::config::Effects;
 using zor::config::Record;
 namespace cfg = zor::config;
+
+namespace {
+const zor::Phrase kPortAssign1{"Schnittstellen &zuordnen…", "&assign ports…"};
+}
 
 void TForm1::FormActivate()
 {
@@ -34,12 +41,17 @@ void TForm1::Kommunikation1Click()
 {
     for (int n = 1; n <= 4; ++n) {
         bool ok = true;
+        QString tip = m_link.port().describeDevice(n, zor::Language);
         try {
             m_link.probePort(n);
+        } catch (const zor::link::PortOpenError &e) {
+            ok = false;
+            tip += u'\n' + zor::link::causeLine(e.failure(), QString()); // why it is greyed
         } catch (const std::exception &) {
             ok = false;
         }
         m_com[n - 1]->setEnabled(ok);
+        m_com[n - 1]->setToolTip(tip);
     }
 }
 
@@ -68,7 +80,35 @@ void TForm1::COMClick(int n)
 void TForm1::showPortName()
 {
     m_ui->ComInfo->setText(m_link.PortName);
-    m_ui->ComInfo->setToolTip(m_link.port().deviceName(m_link.PortNumber));
+    showPortTips(zor::Language);
+}
+
+void TForm1::showPortTips(int language)
+{
+    m_ui->ComInfo->setToolTip(m_link.port().describeDevice(m_link.PortNumber, language));
+    for (int n = 1; n <= 4; ++n)
+        m_com[n - 1]->setToolTip(m_link.port().describeDevice(n, language));
+}
+
+void TForm1::portItemsLanguage(int language)
+{
+    m_ui->PortAssign1->setText(zor::say(kPortAssign1, language));
+    showPortTips(language);
+}
+
+void TForm1::PortAssign1Click()
+{
+    if (!m_windows.portAssignment) return;
+    // The window's test opens devices itself; the activation when it closes opens the port
+    // again, on the device now assigned.
+    m_link.port().close();
+    runModal(*m_windows.portAssignment);
+    showPortName();
+}
+
+void TForm1::ComInfoDblClick()
+{
+    PortAssign1Click();
 }
 
 bool TForm1::switchpowerChecked() const { return m_ui->switchpower->isChecked(); }

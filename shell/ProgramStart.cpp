@@ -1,6 +1,8 @@
 #include "shell/ProgramStart.h"
 
 #include "link/Link.h"
+#include "link/PortAssignmentWindow.h"
+#include "link/PortCatalogue.h"
 #include "link/TransferCycle.h"
 #include "link/TransferWindow.h"
 #include "shell/PortDialog.h"
@@ -23,6 +25,8 @@ ProgramWindows::ProgramWindows(zor::Scheduler &scheduler, zor::link::Link &link)
     comPreSelect = std::make_unique<TComPreSelect>(*form1, form1.get());
     programForm = std::make_unique<TProgramForm>(scheduler, link, *zorCom, *form1, form1.get());
     helpDeu = std::make_unique<TZORHelpDeu>(form1.get());
+    portCatalogue = std::make_unique<zor::link::SystemPortCatalogue>();
+    portAssignment = std::make_unique<PortAssignmentWindow>(scheduler, *portCatalogue, form1.get());
 
     TForm1::Windows w;
     w.comPreSelect = comPreSelect.get();
@@ -30,6 +34,7 @@ ProgramWindows::ProgramWindows(zor::Scheduler &scheduler, zor::link::Link &link)
     w.helpEng = helpEng.get();
     w.helpDeu = helpDeu.get();
     w.about = about.get();
+    w.portAssignment = portAssignment.get();
     form1->setWindows(w);
     form1->attachHistory(*programForm);
 
@@ -43,6 +48,7 @@ ProgramWindows::ProgramWindows(zor::Scheduler &scheduler, zor::link::Link &link)
 ProgramWindows::~ProgramWindows()
 {
     // Children of the main window go before it.
+    portAssignment.reset();
     helpDeu.reset();
     programForm.reset();
     comPreSelect.reset();

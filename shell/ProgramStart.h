@@ -6,6 +6,7 @@ namespace zor {
 class Scheduler;
 namespace link {
 class Link;
+class PortCatalogue;
 class TransferCycle;
 } // namespace link
 } // namespace zor
@@ -17,6 +18,7 @@ class TZOR1about;
 class TComPreSelect;
 class TProgramForm;
 class TZORHelpDeu;
+class PortAssignmentWindow;
 
 // The program's windows, created at start-up in this order and kept until the end.
 struct ProgramWindows
@@ -32,4 +34,7 @@ struct ProgramWindows
     std::unique_ptr<TComPreSelect> comPreSelect;
     std::unique_ptr<TProgramForm> programForm;
     std::unique_ptr<TZORHelpDeu> helpDeu;
+    // Additions, after the windows above.
+    std::unique_ptr<zor::link::PortCatalogue> portCatalogue;
+    std::unique_ptr<PortAssignmentWindow> portAssignment;
 };

@@ -200,6 +200,8 @@ void TaskSequence::initform()
     m_view.setFocus(Control::weiterbutton);
 
     m_state.FirstPass = true;
+    // The device stays this task's until the dialog closes, between its passes too.
+    m_link.port().reserve(true);
     m_link.SetInterfaceLines(m_link.PortName, true, true, true);
 }
 
@@ -283,6 +285,12 @@ bool TaskSequence::checkReply()
     if (m_cycle.RecBuffer[0] != m_cycle.SendBuffer[0]) {
         addInfoWithPort(NoInterfaceAt);
         m_failure = T(NoInterfaceAt) + m_link.PortName;
+        // When the port did not open: why, and what to do.
+        const QString cause = m_link.lastFailureLine(m_link.PortName);
+        if (!cause.isEmpty()) {
+            m_view.addInfo(cause);
+            m_failure += QStringLiteral("; ") + cause;
+        }
         return false;
     }
     m_view.addInfo(QStringLiteral("Interface... O.K."));
@@ -561,6 +569,7 @@ void TaskSequence::FormClose()
     if (m_host.switchpowerChecked()) m_link.PowerOn = true;
     if (m_host.switchsignalChecked()) m_link.SignalOn = true;
     m_link.SetInterfaceLines(m_link.PortName, m_link.PowerOn, m_link.SignalOn, false);
+    m_link.port().reserve(false);
     m_host.startTimer2();
     m_host.disableSwitchsignal();
     m_dialogActive = false;

@@ -1,11 +1,17 @@
 // Saves a picture of every window of the program, offscreen:
 //   zor-window-shots <folder> [language 0|1]
 // The windows are built as the program builds them, in a scratch working directory with a saved
-// state, on ports that do not exist. Run with QT_SCALE_FACTOR=2 for 200 %.
+// state, on ports that do not exist. Run with QT_SCALE_FACTOR=2 for 200 %. The port assignment
+// window shows a sample machine (a USB adapter and an on-board port) and a scratch user's
+// assignment, with the result of a failed test.
+#include "config/CharacteristicWindow.h"
+#include "config/Scaling.h"
 #include "history/HistoryStore.h"
 #include "history/HistoryWindow.h"
 #include "history/ServiceReport.h"
 #include "link/Link.h"
+#include "link/PortAssignmentWindow.h"
+#include "link/PortAssignments.h"
 #include "link/QSerialPortBackend.h"
 #include "link/TransferWindow.h"
 #include "platform/QtScheduler.h"
@@ -21,6 +27,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -89,6 +96,74 @@ void recordSomeTasks()
     store.add(r);
 }
 
+// A USB adapter and an on-board UART; the adapter may not be opened by this user.
+class SamplePorts : public zor::link::PortCatalogue
+{
+public:
+    SamplePorts()
+    {
+        zor::link::PortInfo usb;
+        usb.systemName = QStringLiteral("ttyUSB0");
+        usb.systemPath = QStringLiteral("/dev/ttyUSB0");
+        usb.stablePath =
+            QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3Z7Q-if00-port0");
+        usb.description = QStringLiteral("FT232R USB UART");
+        usb.manufacturer = QStringLiteral("FTDI");
+        usb.serialNumber = QStringLiteral("A10K3Z7Q");
+        usb.vendorId = 0x0403;
+        usb.productId = 0x6001;
+        zor::link::PortInfo uart;
+        uart.systemName = QStringLiteral("ttyS0");
+        uart.systemPath = QStringLiteral("/dev/ttyS0");
+        m_ports = {usb, uart};
+    }
+    QList<zor::link::PortInfo> ports() const override { return m_ports; }
+    std::optional<zor::link::OpenFailure> tryOpen(const QString &device) const override
+    {
+        zor::link::OpenFailure denied;
+        denied.cause = zor::link::OpenFailure::Cause::NoPermission;
+        denied.device = device;
+        denied.group = QStringLiteral("dialout");
+        return denied;
+    }
+    QString adapter() const { return m_ports.first().stablePath; }
+
+private:
+    QList<zor::link::PortInfo> m_ports;
+};
+
+// A configuration for the characteristic window, set as a read of the meter would set it.
+struct Shown
+{
+    const char *name;
+    int rangeIndex;
+    const char *skalin1, *skalout1, *skalin2, *skalout2, *testin1;
+    int decimalPoint;
+    bool plusOnly;
+    zor::config::ContactMode mode;
+    const char *relaisOn, *relaisOff;
+};
+
+void showConfiguration(TForm1 &form, const Shown &s)
+{
+    using namespace zor::config;
+    Record &r = form.record();
+    r.rangeIndex = s.rangeIndex;
+    ApplyInputRange(r);
+    r.skalin1 = padField(QString::fromLatin1(s.skalin1));
+    r.skalout1 = padField(QString::fromLatin1(s.skalout1));
+    r.skalin2 = padField(QString::fromLatin1(s.skalin2));
+    r.skalout2 = padField(QString::fromLatin1(s.skalout2));
+    r.testin1 = padField(QString::fromLatin1(s.testin1));
+    r.plusOnly = s.plusOnly;
+    r.contactMode = s.mode;
+    r.relaisOn = padField(QString::fromLatin1(s.relaisOn));
+    r.relaisOff = padField(QString::fromLatin1(s.relaisOff));
+    SelectDecimalPoint(r, s.decimalPoint, form.effects());
+    RecomputeScaling(r, form.effects());
+    form.recordDecoded();
+}
+
 void settle()
 {
     for (int i = 0; i < 5; ++i)
@@ -114,8 +189,9 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
-    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    // The assignments of a scratch user, not the developer's; a few tasks in its history.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
     recordSomeTasks();
     QFile f(QStringLiteral("initdig.txt"));
     f.open(QIODevice::WriteOnly);
@@ -167,6 +243,32 @@ int main(int argc, char **argv)
     } else {
         ++failures;
     }
+
+    SamplePorts samplePorts;
+    // COM1 as the environment names it, COM2 assigned, COM3 and COM4 by default.
+    for (const char *name : {"ZOR_COM2", "ZOR_COM3", "ZOR_COM4"})
+        qunsetenv(name);
+    zor::link::assignDevice(2, samplePorts.adapter());
+    PortAssignmentWindow assignment(scheduler, samplePorts, w.form1.get());
+    assignment.show();
+    settle();
+    assignment.findChild<QPushButton *>(QStringLiteral("test2"))->click();
+    shoot(&assignment, QStringLiteral("portassignment"));
+    assignment.hide();
+
+    // The characteristic of a rising, a falling and a clipped scaling.
+    using zor::config::ContactMode;
+    const Shown shown[] = {
+        {"rising", 1, "4", "0", "20", "1000", "12", 2, false, ContactMode::Norm, "800", "500"},
+        {"falling", 4, "0", "1000", "10", "-1000", "7", 1, true, ContactMode::Inv, "200", "400"},
+        {"steep", 4, "0", "0", "2", "9999", "3", 4, false, ContactMode::Norm, "5000", "4000"},
+    };
+    for (const Shown &s : shown) {
+        showConfiguration(*w.form1, s);
+        w.form1->Kennlinie1Click();
+        shoot(w.form1->characteristicWindow(), QStringLiteral("characteristic-") + QLatin1String(s.name));
+    }
+    w.form1->characteristicWindow()->hide();
     link.port().close();
     return failures == 0 ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "link/DeviceBlock.h"
 #include "link/VirtualMeter.h"
 #include "platform/VirtualClock.h"
+#include "tests/support/PortsSupport.h"
 
 #include <QIODevice>
 #include <QTextStream>
@@ -30,6 +31,7 @@ public:
     std::function<void(link::VirtualMeterPort &)> beforeLine;
     link::VirtualMeterPort *port = nullptr; // the port of the running command
     int portsMade = 0;
+    FakePortCatalogue catalogue; // the machine's serial ports
 
     // zorcfg with these arguments and standard input; its output and errors into out and err.
     int zorcfg(const QStringList &args, QString input, QString &out, QString &err)
@@ -43,6 +45,7 @@ public:
     }
 
     zor::Scheduler &scheduler() override { return clock; }
+    const link::PortCatalogue &portCatalogue() const override { return catalogue; }
 
     std::unique_ptr<link::Port> makePort(const cli::PortChoice &choice) override
     {

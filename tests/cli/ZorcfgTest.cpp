@@ -2,14 +2,18 @@
 // against the virtual meter on the virtual clock.
 #include "VirtualEnvironment.h"
 
+#include "cli/QtEnvironment.h"
 #include "cli/Zorcfg.h"
 #include "config/Numbers.h"
+#include "link/Port.h"
+#include "link/PortAssignments.h"
 #include "settings/SettingsFile.h"
 #include "tests/support/FileConditions.h"
 #include "texts/TextTable.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -147,6 +151,19 @@ TEST_F(Zorcfg, ArgumentsNotUnderstoodGiveUsageCodeAndNameTheArgument)
         {"option twice", {"read", "--port", "COM1", "--port", "COM2"}, "--port is given twice"},
         {"flag with value", {"show", "a.dig", "--json=yes"}, "--json takes no value"},
         {"test value no number", {"show", "a.dig", "--test", "abc"}, "--test takes a number, not 'abc'"},
+        {"assignment without a device", {"ports", "--assign", "COM2"}, "takes COMn=DEVICE"},
+        {"assignment outside COM1 to COM4",
+         {"ports", "--assign=COM5=/dev/ttyS0"},
+         "(COM1 to COM4), not 'COM5=/dev/ttyS0'"},
+        {"assigning and unassigning",
+         {"ports", "--assign", "COM1=/dev/pts/3", "--unassign", "COM2"},
+         "either --assign or --unassign"},
+        {"unassigning no port", {"ports", "--unassign", "COM0"}, "COM1 to COM4, not 'COM0'"},
+        {"assignment in a device command",
+         {"read", "--port", "COM1", "--assign", "COM1=/dev/pts/3"},
+         "--assign is not an option of read"},
+        {"plot without picture", {"plot", "a.dig", "--test", "4"}, "-o OUT.svg or -o OUT.png is needed"},
+        {"plot into another format", {"plot", "a.dig", "-o", "a.jpg"}, "ending in .svg or .png, not 'a.jpg'"},
     };
     english();
     for (const UsageCase &c : cases) {
@@ -165,7 +182,8 @@ TEST_F(Zorcfg, HelpExplainsEachCommandWithAnExample)
     english();
     EXPECT_EQ(run({"--help"}), cli::ExitDone);
     const QString general = out;
-    for (const char *command : {"show", "read", "write", "verify", "calibrate", "series"}) {
+    for (const char *command :
+         {"show", "read", "write", "verify", "calibrate", "series", "ports", "plot"}) {
         SCOPED_TRACE(command);
         EXPECT_TRUE(general.contains(QStringLiteral("\n  %1 ").arg(QLatin1String(command))));
         EXPECT_EQ(run({QString::fromLatin1(command), "--help"}), cli::ExitDone);
@@ -302,6 +320,33 @@ TEST_F(Zorcfg, ShowPrintsFieldsWordsAndTestPanelAsText)
                                   "sie zurück, wie sie gelesen wurden)\n"));
 }
 
+// ---- plot -----------------------------------------------------------------------------------
+
+TEST_F(Zorcfg, PlotDrawsTheCharacteristicWithTheTestInput)
+{
+    // 4 … 20 mA onto 0,00 … 10,00; the test input 12,5 shows 5,31 (531.25 rounded).
+    const QString file = dig({{3, "2"}, {5, "    4"}, {8, " 1000"}});
+    const QString svg = path("c.svg");
+    ASSERT_EQ(run({"plot", file, "-o", svg, "--test", "12.5", "--lang", "en", "--json"}), cli::ExitDone)
+        << err.toStdString();
+    EXPECT_EQ(json()["output"].toString(), svg);
+    const QString text = QString::fromUtf8(bytesOf(svg));
+    for (const char *label : {"(1) 4 mA → 0,00", "(2) 20 mA → 10,00", "test: 12,5 mA → 5,31,  contact OFF",
+                              "contact ON at display &gt;= 20,00"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(label))) << label;
+
+    const QString png = path("c.png");
+    ASSERT_EQ(run({"plot", file, "--output=" + png}), cli::ExitDone) << err.toStdString();
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_EQ(err, QStringLiteral("Kennlinie gespeichert: %1\n").arg(png));
+    EXPECT_EQ(QImage(png).size(), QSize(1920, 1200));
+
+    const QString nowhere = path("missing/c.svg");
+    EXPECT_EQ(run({"plot", file, "-o", nowhere}), cli::ExitFileFault);
+    EXPECT_TRUE(err.contains(nowhere)) << err.toStdString();
+    EXPECT_EQ(env.portsMade, 0);
+}
+
 // ---- broken files ---------------------------------------------------------------------------
 
 struct FileCase
@@ -323,6 +368,7 @@ TEST_F(Zorcfg, BrokenFilesGiveFileCodeBeforeTheMeterIsTouched)
         {"threshold with decimals", "series", {{12, "10,5"}}, "10,5' ist kein gültiger"},
         {"equal input points", "calibrate", {{5, "   20"}}, "keine Berechnung möglich"},
         {"equal input points", "show", {{5, "   20"}}, "keine Berechnung möglich"},
+        {"equal input points", "plot", {{5, "   20"}}, "keine Berechnung möglich"},
         // Values that would wrap in the meter's words: nothing is sent.
         {"decimal point beyond 4", "write", {{3, "99"}}, "(DecimalPoint) = 99, erlaubt: 0 … 4"},
         {"no range", "series", {{4, "9"}}, "(SelectRange) = -1"},
@@ -334,13 +380,17 @@ TEST_F(Zorcfg, BrokenFilesGiveFileCodeBeforeTheMeterIsTouched)
         const QString file =
             QLatin1String(c.name) == QLatin1String("missing") ? path("none.dig") : dig(c.changes);
         QStringList args{QString::fromLatin1(c.command), file};
-        if (QLatin1String(c.command) != QLatin1String("show"))
+        const QLatin1String command(c.command);
+        if (command == QLatin1String("plot"))
+            args << "-o" << path("c.svg");
+        else if (command != QLatin1String("show"))
             args << "--port"
                  << "COM1";
         EXPECT_EQ(run(args), cli::ExitFileFault);
         EXPECT_TRUE(err.contains(file)) << err.toStdString();
         EXPECT_TRUE(err.contains(QString::fromUtf8(c.stderrPart))) << err.toStdString();
     }
+    EXPECT_FALSE(QFile::exists(path("c.svg")));
     EXPECT_EQ(env.portsMade, 0);
 }
 
@@ -420,7 +470,18 @@ TEST_F(Zorcfg, PortInterfaceAndMeterFaultsGiveDeviceCode)
         {"port cannot be opened",
          {"--port", "COM3"},
          [](auto &e) { e.cannotOpen = {3}; },
-         "COM3: device cannot be opened"},
+         "COM3: virtual meter cannot be opened: device cannot be opened"},
+        {"port held by another program",
+         {"--port", "COM1"},
+         [](auto &e) {
+             e.cannotOpen = {1};
+             e.prepare = [](auto &p) {
+                 p.openFailure.cause = link::OpenFailure::Cause::Busy;
+                 p.openFailure.holder = link::Holder{4711, QStringLiteral("zor48x24")};
+             };
+         },
+         "COM1: virtual meter is in use by another program: zor48x24 (pid 4711). Remedy: close "
+         "it there or wait until it has finished."},
         {"no interface",
          {"--port", "COM1"},
          [](auto &e) { e.prepare = [](auto &p) { p.meter().noInterface = true; }; },
@@ -453,7 +514,8 @@ TEST_F(Zorcfg, PortInterfaceAndMeterFaultsGiveDeviceCode)
     };
     for (const FaultCase &c : cases) {
         SCOPED_TRACE(c.name);
-        env = {};
+        env.cannotOpen.clear();
+        env.prepare = nullptr;
         env.meterWords = kMeterWords;
         c.fault(env);
         EXPECT_EQ(run(QStringList{"read", "--lang", "en"} + c.portArgs), cli::ExitDeviceFault);
@@ -731,6 +793,66 @@ TEST_F(Zorcfg, JsonIsTheOnlyThingOnStandardOutput)
     EXPECT_TRUE(err.contains("transfer data...")) << "progress still shows";
     EXPECT_EQ(wordsOf(o["words"]), kMeterWords);
     EXPECT_TRUE(o["messages"].toArray().contains("data... o.k."));
+}
+
+// ---- ports -----------------------------------------------------------------------------------
+
+TEST_F(Zorcfg, PortsListsWhatIsFoundAndWhereEachComLeadsAndChangesTheAssignments)
+{
+    test::PortsUser user;
+    user.com(3).set(QStringLiteral("/dev/pts/4"));
+    const link::PortInfo adapter = test::ftdiAdapter(0);
+    env.catalogue.list = {adapter, test::onBoardPort(0)};
+
+    EXPECT_EQ(run({"ports", "--assign", "COM2=ttyUSB0", "--lang", "en"}), cli::ExitDone);
+    EXPECT_EQ(out, QStringLiteral("Ports found:\n"
+                                  "  ttyUSB0  FT232R USB UART, FTDI, #A10K3Z0, USB 0403:6001\n"
+                                  "    %1\n"
+                                  "  ttyS0\n"
+                                  "    /dev/ttyS0\n"
+                                  "Assignment:\n"
+                                  "  COM1: /dev/ttyUSB0 (default)\n"
+                                  "  COM2: %1 (assignment)\n"
+                                  "  COM3: /dev/pts/4 (environment variable ZOR_COM3)\n"
+                                  "  COM4: /dev/ttyUSB3 (default)\n")
+                       .arg(adapter.stablePath));
+    // The adapter of the fake machine is not really plugged in.
+    EXPECT_EQ(err, QStringLiteral("zorcfg: COM2: %1 is not there now; the assignment holds once "
+                                  "it is.\n")
+                       .arg(adapter.stablePath));
+    EXPECT_EQ(link::assignedDevice(2), adapter.stablePath) << "kept by its stable name";
+
+    ASSERT_EQ(run({"ports", "--json"}), cli::ExitDone);
+    const QJsonObject o = json();
+    EXPECT_EQ(o["command"].toString(), "ports");
+    EXPECT_EQ(o["ports"][0]["stablePath"].toString(), adapter.stablePath);
+    EXPECT_EQ(o["ports"][0]["vendorId"], QJsonValue(0x0403));
+    EXPECT_FALSE(o["ports"][1].toObject().contains("vendorId")) << "no USB data";
+    EXPECT_EQ(o["assignments"][1].toObject(), (QJsonObject{{"port", "COM2"},
+                                                           {"device", adapter.stablePath},
+                                                           {"source", "assignment"},
+                                                           {"assigned", adapter.stablePath}}));
+    EXPECT_EQ(o["assignments"][2]["source"].toString(), "environment");
+    EXPECT_EQ(o["assignments"][3]["source"].toString(), "default");
+
+    EXPECT_EQ(run({"ports", "--assign", "COM3=/dev/pts/9"}), cli::ExitDone);
+    EXPECT_TRUE(err.contains("COM3: ZOR_COM3 ist gesetzt und geht der Zuordnung vor.\n"))
+        << err.toStdString();
+    EXPECT_TRUE(out.contains("  COM3: /dev/pts/4 (Umgebungsvariable ZOR_COM3)\n"));
+    EXPECT_EQ(run({"ports", "--unassign", "COM2", "--json"}), cli::ExitDone);
+    EXPECT_EQ(json()["assignments"][1]["source"].toString(), "default");
+    EXPECT_EQ(link::assignedDevice(2), QString());
+    EXPECT_EQ(env.portsMade, 0) << "listing opens nothing";
+}
+
+TEST_F(Zorcfg, PortComNOpensTheDeviceTheDesktopProgramWould)
+{
+    test::PortsUser user;
+    link::assignDevice(2, QStringLiteral("/dev/pts/9"));
+    cli::QtEnvironment real;
+    EXPECT_EQ(real.makePort(cli::PortChoice{2, {}})->deviceName(2), QStringLiteral("/dev/pts/9"));
+    EXPECT_EQ(real.makePort(cli::PortChoice{1, QStringLiteral("/dev/pts/7")})->describeDevice(1, 1),
+              QStringLiteral("/dev/pts/7 (--device)"));
 }
 
 } // namespace

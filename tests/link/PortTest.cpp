@@ -231,7 +231,7 @@ class SetInterfaceLinesFailure : public LinkTest, public ::testing::WithParamInt
 {
 };
 
-TEST_P(SetInterfaceLinesFailure, ReportsTwoLinesUnlessTheTaskDialogIsActive)
+TEST_P(SetInterfaceLinesFailure, ReportsTwoLinesAndTheCauseUnlessTheTaskDialogIsActive)
 {
     const FailureCase &c = GetParam();
     zor::Language = c.language;
@@ -261,26 +261,30 @@ INSTANTIATE_TEST_SUITE_P(
                     "COM1",
                     false,
                     false,
-                    {"COM1  kann nicht geöffnet werden", "COM1 (eventuell bereits belegt)"}},
+                    {"COM1  kann nicht geöffnet werden", "COM1 (eventuell bereits belegt)",
+                     "COM1: virtual meter lässt sich nicht öffnen: device cannot be opened"}},
         FailureCase{"english",
                     1,
                     "COM1",
                     false,
                     false,
-                    {"COM1  -error opening port-", "COM1 (perhaps already in use)"}},
+                    {"COM1  -error opening port-", "COM1 (perhaps already in use)",
+                     "COM1: virtual meter cannot be opened: device cannot be opened"}},
         FailureCase{"messages_name_PortName_not_PortNumber",
                     0,
                     "COM3",
                     false,
                     false,
-                    {"COM3  kann nicht geöffnet werden", "COM3 (eventuell bereits belegt)"}},
+                    {"COM3  kann nicht geöffnet werden", "COM3 (eventuell bereits belegt)",
+                     "COM3: virtual meter lässt sich nicht öffnen: device cannot be opened"}},
         FailureCase{"silenced_while_the_task_dialog_is_active", 0, "COM1", true, false, {}},
         FailureCase{"a_line_that_cannot_be_set",
                     0,
                     "COM1",
                     false,
                     true,
-                    {"COM1  kann nicht geöffnet werden", "COM1 (eventuell bereits belegt)"}}),
+                    {"COM1  kann nicht geöffnet werden", "COM1 (eventuell bereits belegt)",
+                     "COM1: RTS: device gone"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // --- Port probe -----------------------------------------------------------------------------

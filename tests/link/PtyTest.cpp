@@ -160,7 +160,10 @@ TEST_F(PtyTest, AMissingDeviceCannotBeOpened)
     link->PortNumber = 2;
     link->PortName = QStringLiteral("COM2");
     link->SetInterfaceLines(link->PortName, true, true, false);
-    EXPECT_EQ(lines.size(), 2);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(
+        lines[2].startsWith(QStringLiteral("COM2: kein Adapter an /nonexistent/zor-com2. ")))
+        << lines[2].toStdString();
     EXPECT_FALSE(port->isOpen());
     EXPECT_THROW(link->probePort(2), zor::Error);
     EXPECT_NO_THROW(link->probePort(1));

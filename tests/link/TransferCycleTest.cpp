@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"no_interface", [](VirtualMeter &m, VirtualMeterPort &) { m.noInterface = true; },
                   0, 0, 3000, 0},
         FaultCase{"port_cannot_be_opened",
-                  [](VirtualMeter &, VirtualMeterPort &p) { p.cannotOpen = {1}; }, 0, 0, 3000, 2},
+                  [](VirtualMeter &, VirtualMeterPort &p) { p.cannotOpen = {1}; }, 0, 0, 3000, 3},
         FaultCase{"interface_without_meter",
                   [](VirtualMeter &m, VirtualMeterPort &) { m.noMeter = true; }, 1, 2, 3031, 0},
         FaultCase{"meter_not_started_in_time",
@@ -351,8 +351,8 @@ TEST_P(VanishingPort, CycleEndsWithoutHarmAndTheNextOneSeesTheDevice)
 INSTANTIATE_TEST_SUITE_P(
     Cases, VanishingPort,
     ::testing::Values(VanishCase{"closes_itself", VirtualMeterPort::Vanish::ClosesItself, 66, 0},
-                      VanishCase{"reads_and_writes_fail", VirtualMeterPort::Vanish::IoFails, 0, 2},
-                      VanishCase{"open_fails", VirtualMeterPort::Vanish::OpenFails, 0, 2}),
+                      VanishCase{"reads_and_writes_fail", VirtualMeterPort::Vanish::IoFails, 0, 3},
+                      VanishCase{"open_fails", VirtualMeterPort::Vanish::OpenFails, 0, 3}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ProgressPercent, RoundsHalvesToEvenAndStopsAtOneHundred)

@@ -2,6 +2,7 @@
 #include "MainWindowFixture.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -68,6 +69,29 @@ TEST_F(HelpBarTest, FocusAndMouseGiveTheThresholdsDifferentTexts)
     EXPECT_EQ(bar(), QStringLiteral(" digitale Anzeige, ab welcher der Grenzkontakt einschaltet"));
     moveOver(child<QWidget>("RelaisOff"));
     EXPECT_EQ(bar(), QStringLiteral(" digitale Anzeige(ohne Dezimalpunkt), ab welcher der Grenzkontakt ausschaltet"));
+}
+
+TEST_F(HelpBarTest, TheFocusComingBackWithoutTheUserEnteringAFieldKeepsTheText)
+{
+    auto *field = child<QWidget>("Skalin1");
+    field->setFocus(Qt::TabFocusReason);
+    moveOver(child<QWidget>("Readbutt"));
+    const QString readButton = bar();
+    ASSERT_NE(readButton, QStringLiteral(" hier einen analogen Eingangswert (1) eingeben!"));
+    // The window is active again, a menu or a box has closed: the field had the focus before.
+    for (Qt::FocusReason reason :
+         {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason, Qt::MenuBarFocusReason}) {
+        QFocusEvent back(QEvent::FocusIn, reason);
+        QApplication::sendEvent(field, &back);
+        EXPECT_EQ(bar(), readButton) << int(reason);
+    }
+    // Entering it by the keyboard or the mouse sets the field's text.
+    for (Qt::FocusReason reason : {Qt::TabFocusReason, Qt::MouseFocusReason}) {
+        moveOver(child<QWidget>("Readbutt"));
+        QFocusEvent enter(QEvent::FocusIn, reason);
+        QApplication::sendEvent(field, &enter);
+        EXPECT_EQ(bar(), QStringLiteral(" hier einen analogen Eingangswert (1) eingeben!")) << int(reason);
+    }
 }
 
 TEST_F(HelpBarTest, PolarityTextFollowsTheButtonAndTheLanguage)

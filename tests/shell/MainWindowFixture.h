@@ -33,6 +33,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
+        // Per-user settings (recent files, port assignments) of this test only.
+        m_oldConfigHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
         m_oldCwd = QDir::currentPath();
         QDir::setCurrent(m_dir.path());
         zor::Language = 0;
@@ -45,6 +48,7 @@ protected:
         m_windows.reset();
         m_link.reset();
         QDir::setCurrent(m_oldCwd);
+        qputenv("XDG_CONFIG_HOME", m_oldConfigHome);
         zor::config::resetDecimalSeparator();
         zor::Language = 0;
     }
@@ -75,6 +79,11 @@ protected:
     {
         auto port = std::make_unique<zor::link::VirtualMeterPort>(m_clock);
         m_port = port.get();
+        startWith(std::move(port));
+    }
+    // The same on another port (m_port stays null).
+    void startWith(std::unique_ptr<zor::link::Port> port)
+    {
         m_link = std::make_unique<zor::link::Link>(m_clock, std::move(port));
         m_windows = std::make_unique<ProgramWindows>(m_clock, *m_link);
         form()->show();
@@ -129,6 +138,8 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    QTemporaryDir m_config;
+    QByteArray m_oldConfigHome;
     QString m_oldCwd;
     zor::test::FakeDesktop m_desktop;
     zor::VirtualClock m_clock;

@@ -5,6 +5,8 @@
 #include "shell/PortDialog.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
+#include <functional>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -85,6 +87,98 @@ TEST_F(MainWindowFixture, RestoreTakesTheSavedStateAndLanguageAndKeepsTheSavedSk
     EXPECT_TRUE(child<QCheckBox>("switchpower")->isChecked());
     EXPECT_TRUE(m_port->dtr());
     EXPECT_TRUE(m_port->rts()); // 500 ms after the activation RTS follows the checked switch
+}
+
+struct DamagedInitFile
+{
+    const char *name;
+    std::function<void()> make;
+    const char *named; // part of the error box's text beside the file's name
+};
+
+// A damaged initdig.txt: the error box names the file, the window shows a valid state with
+// what the file gave validly and its captions as designed, and the next close saves that state.
+TEST_F(MainWindowFixture, ADamagedInitFileLeavesAValidStateAndSaysWhatWasNotTaken)
+{
+    const auto lines = [this](std::function<void(QStringList &)> change) {
+        return [this, change] {
+            QStringList l = savedState(QStringLiteral("1"));
+            change(l);
+            writeInitFile(settingsFile(l));
+        };
+    };
+    const DamagedInitFile cases[] = {
+        {"decimal point x", lines([](QStringList &l) { l[3] = QStringLiteral("x"); }),
+         "Zeile 4 (Dezimalpunkt)"},
+        {"empty", [this] { writeInitFile(QByteArray()); }, "Zeile 4"},
+        {"garbage", [this] { writeInitFile("\x01\x02garbage\xff"); }, "Zeile 3"},
+        {"a directory",
+         [this] { ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("initdig.txt"))); },
+         "kann nicht geöffnet werden"},
+        {"test input no number", lines([](QStringList &l) { l[9] = QStringLiteral("  abc"); }),
+         "Zeile 10 (Test-Eingangssignal)"},
+    };
+    for (const DamagedInitFile &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        QFile::remove(QDir(m_dir.path()).filePath(QStringLiteral("initdig.txt")));
+        QDir(m_dir.path()).rmdir(QStringLiteral("initdig.txt"));
+        m_desktop.errors.clear();
+        c.make();
+        start();
+        ASSERT_EQ(m_desktop.errors.size(), 1);
+        EXPECT_TRUE(m_desktop.errors[0].contains(QDir(m_dir.path()).filePath(QStringLiteral("initdig.txt"))))
+            << m_desktop.errors[0].toStdString();
+        EXPECT_TRUE(m_desktop.errors[0].contains(QString::fromUtf8(c.named)))
+            << m_desktop.errors[0].toStdString();
+        // Captions as designed, German, even though the file asked for English.
+        for (const auto &[name, entry] : zor::CaptionMap()) {
+            const QString german = zor::TextTable()[std::size_t(entry)];
+            if (QLatin1String(name) == QLatin1String("Form1"))
+                EXPECT_EQ(form()->windowTitle(), german);
+            else
+                EXPECT_EQ(text(name), german) << name;
+        }
+        // A valid state: a range, a decimal point, a test display.
+        EXPECT_NE(child<QComboBox>("SelectRange")->currentIndex(), -1);
+        int checked = 0;
+        for (const char *dp : {"DP0", "DP1", "DP2", "DP3", "DP4"})
+            checked += child<QRadioButton>(dp)->isChecked() ? 1 : 0;
+        EXPECT_EQ(checked, 1);
+        EXPECT_FALSE(text("Testout1").trimmed().isEmpty());
+        EXPECT_FALSE(text("ComInfo").isEmpty());
+        form()->close();
+        if (QFileInfo(QDir(m_dir.path()).filePath(QStringLiteral("initdig.txt"))).isDir())
+            continue; // that one cannot be replaced
+        // The next start restores without a word.
+        m_windows.reset();
+        m_desktop.errors.clear();
+        start();
+        EXPECT_TRUE(m_desktop.errors.isEmpty()) << m_desktop.errors.value(0).toStdString();
+        EXPECT_NE(child<QComboBox>("SelectRange")->currentIndex(), -1);
+    }
+}
+
+TEST_F(MainWindowFixture, ADamagedInitFileKeepsWhatItGivesValidly)
+{
+    QStringList l = savedState(QStringLiteral("0"));
+    l[3] = QStringLiteral("x");       // decimal point: not taken
+    l[12] = QStringLiteral("99999");  // RelaisOn beyond the thresholds: not taken
+    writeInitFile(settingsFile(l));
+    start();
+    ASSERT_EQ(m_desktop.errors.size(), 1);
+    EXPECT_TRUE(m_desktop.errors[0].contains(QStringLiteral("Zeile 4 (Dezimalpunkt), Zeile 13 (Grenzwert ON)")))
+        << m_desktop.errors[0].toStdString();
+    EXPECT_EQ(text("ComInfo"), QStringLiteral("COM2"));
+    EXPECT_TRUE(child<QAction>("COM21")->isChecked());
+    EXPECT_EQ(child<QComboBox>("SelectRange")->currentText(), QStringLiteral("20 mA"));
+    EXPECT_TRUE(child<QRadioButton>("DP0")->isChecked()); // the first-run decimal point
+    EXPECT_EQ(text("Skalin1"), QStringLiteral("    4"));
+    EXPECT_EQ(text("Skalin2"), QStringLiteral("   18"));
+    EXPECT_EQ(text("Skalout2"), QStringLiteral(" 1000"));
+    EXPECT_EQ(text("RelaisOff"), QStringLiteral("  700"));
+    EXPECT_EQ(text("polaritaet"), QStringLiteral("+"));
 }
 
 TEST_F(MainWindowFixture, LanguageSwitchRewritesTheCaptionsAndTheMemo)

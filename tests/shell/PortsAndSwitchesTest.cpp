@@ -1,6 +1,10 @@
 // The port menu, its probe, and the two interface switches with their locks.
 #include "MainWindowFixture.h"
 
+#include "link/PortAssignments.h"
+#include "link/QSerialPortBackend.h"
+#include "tests/support/PortsSupport.h"
+
 #include <QCheckBox>
 #include <QMenu>
 
@@ -58,16 +62,19 @@ TEST_F(PortsAndSwitchesTest, ChoosingAPortThatCannotBeOpenedKeepsTheChoiceAndThe
     EXPECT_TRUE(child<QAction>("COM31")->isChecked());
     EXPECT_EQ(text("ComInfo"), QStringLiteral("COM3"));
     EXPECT_EQ(mem(), (QStringList{QStringLiteral("COM3  kann nicht geöffnet werden"),
-                                   QStringLiteral("COM3 (eventuell bereits belegt)"),
-                                   QStringLiteral(" ausgewählte Schnittstelle seriell: COM3")}));
+                                  QStringLiteral("COM3 (eventuell bereits belegt)"),
+                                  QStringLiteral("COM3: virtual port, nothing connected lässt sich "
+                                                 "nicht öffnen: device cannot be opened"),
+                                  QStringLiteral(" ausgewählte Schnittstelle seriell: COM3")}));
     EXPECT_EQ(text("Skalin2"), QStringLiteral("   17"));
     EXPECT_FALSE(child<QLabel>("ComInfo")->toolTip().isEmpty());
 
     // The same port again: closed, reopened, and the line once more.
     child<QAction>("COM11")->trigger();
     child<QAction>("COM11")->trigger();
-    EXPECT_EQ(mem().mid(3), (QStringList{QStringLiteral(" ausgewählte Schnittstelle seriell: COM1"),
-                                          QStringLiteral(" ausgewählte Schnittstelle seriell: COM1")}));
+    EXPECT_EQ(mem().mid(4),
+              (QStringList{QStringLiteral(" ausgewählte Schnittstelle seriell: COM1"),
+                           QStringLiteral(" ausgewählte Schnittstelle seriell: COM1")}));
     EXPECT_TRUE(m_port->isOpen());
     EXPECT_EQ(m_port->portNumber(), 1);
 }
@@ -107,4 +114,58 @@ TEST_F(PortsAndSwitchesTest, ReturningFromAnyOfOurWindowsDrivesTheLinesAgain)
     EXPECT_TRUE(child<QCheckBox>("switchsignal")->isEnabled());
     m_clock.advance(200);
     EXPECT_TRUE(child<QCheckBox>("switchpower")->isEnabled());
+}
+
+TEST_F(PortsAndSwitchesTest, AssignmentWindowFollowsComPortSetupAndOpensOnComInfoToo)
+{
+    QMenu *menu = child<QMenu>("Kommunikation1");
+    ASSERT_GE(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions().last(), child<QAction>("PortAssign1"));
+    EXPECT_EQ(menu->actions().at(menu->actions().size() - 2),
+              child<QMenu>("CommPortSetup1")->menuAction());
+    EXPECT_EQ(text("PortAssign1"), QStringLiteral("Schnittstellen &zuordnen…"));
+
+    QStringList shown;
+    TForm1::setModalRunner([&](QDialog &d) {
+        shown << d.objectName() + (m_port->isOpen() ? QStringLiteral(" port open")
+                                                    : QStringLiteral(" port closed"));
+    });
+    child<QAction>("PortAssign1")->trigger();
+    EXPECT_TRUE(m_port->isOpen()) << "the activation afterwards opens the port again";
+    QTest::mouseDClick(child<QLabel>("ComInfo"), Qt::LeftButton);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("PortAssignmentWindow port closed"),
+                                  QStringLiteral("PortAssignmentWindow port closed")}));
+
+    child<QAction>("MLanguage")->trigger();
+    EXPECT_EQ(text("PortAssign1"), QStringLiteral("&assign ports…"));
+}
+
+// The real port layer on devices that are not there: nothing is opened.
+TEST_F(MainWindowFixture, PortTipsAndFailuresNameTheDeviceAndWhereItCameFrom)
+{
+    zor::test::PortsUser user;
+    user.com(1).set(QStringLiteral("/nonexistent/zor-com1"));
+    user.com(4).set(QStringLiteral("/nonexistent/zor-com4"));
+    zor::link::assignDevice(2, QStringLiteral("/nonexistent/by-id/usb-adapter"));
+    writeInitFile(saved());
+    startWith(std::make_unique<zor::link::QSerialPortBackend>(m_clock));
+
+    EXPECT_EQ(child<QLabel>("ComInfo")->toolTip(),
+              QStringLiteral("/nonexistent/zor-com1 (Umgebungsvariable ZOR_COM1)"));
+    EXPECT_EQ(child<QAction>("COM21")->toolTip(),
+              QStringLiteral("/nonexistent/by-id/usb-adapter (Zuordnung)"));
+    EXPECT_EQ(child<QAction>("COM31")->toolTip(), QStringLiteral("/dev/ttyUSB2 (Vorgabe)"));
+    // The activation could not open COM1: the two lines, then why.
+    ASSERT_EQ(mem().size(), 3);
+    EXPECT_EQ(mem().mid(0, 2), (QStringList{QStringLiteral("COM1  kann nicht geöffnet werden"),
+                                            QStringLiteral("COM1 (eventuell bereits belegt)")}));
+    EXPECT_TRUE(
+        mem()[2].startsWith(QStringLiteral("COM1: kein Adapter an /nonexistent/zor-com1. ")))
+        << mem()[2].toStdString();
+
+    child<QAction>("MLanguage")->trigger();
+    EXPECT_EQ(child<QLabel>("ComInfo")->toolTip(),
+              QStringLiteral("/nonexistent/zor-com1 (environment variable ZOR_COM1)"));
+    EXPECT_EQ(child<QAction>("COM41")->toolTip(),
+              QStringLiteral("/nonexistent/zor-com4 (environment variable ZOR_COM4)"));
 }

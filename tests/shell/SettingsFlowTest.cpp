@@ -145,6 +145,12 @@ TEST_F(SettingsFlowTest, LoadAppliesTheFileRunsTheSwitchAndKeepsTheCaptions)
     EXPECT_EQ(text("Readbutt"), QStringLiteral("Parameter auslesen")); // captions stay German
     m_clock.advance(600);
     EXPECT_TRUE(power->isEnabled());
+
+    // The next load starts with the file just loaded; the save dialog keeps its own.
+    child<QAction>("Laden1")->trigger();
+    EXPECT_EQ(m_desktop.dialogs.last().initialName, path("english.dig"));
+    child<QAction>("Speichern1")->trigger();
+    EXPECT_EQ(m_desktop.dialogs.last().initialName, QStringLiteral("default"));
 }
 
 TEST_F(SettingsFlowTest, AnEmptyDecimalPointLineStopsTheLoadWithTheIntegerError)

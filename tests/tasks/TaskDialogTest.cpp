@@ -252,7 +252,9 @@ struct FailureCase
 {
     const char *name;
     std::function<void(link::VirtualMeterPort &)> breakIt;
-    QStringList lines; // after the read pass; "%351" stands for entry 351 with the port name
+    // After the read pass: "%351" stands for entry 351 with the port name, "%N" for entry N,
+    // "ok" for the interface line; other lines as they are.
+    QStringList lines;
 };
 
 const FailureCase kFailureCases[] = {
@@ -274,7 +276,10 @@ const FailureCase kFailureCases[] = {
     {"port vanishes",
      [](auto &p) { p.vanishAfter(10, link::VirtualMeterPort::Vanish::IoFails); },
      {QStringLiteral("ok"), QStringLiteral("%339"), QStringLiteral("%345")}},
-    {"port cannot be opened", [](auto &p) { p.cannotOpen = {1}; }, {QStringLiteral("%351")}},
+    {"port cannot be opened",
+     [](auto &p) { p.cannotOpen = {1}; },
+     {QStringLiteral("%351"),
+      QStringLiteral("COM1: virtual meter lässt sich nicht öffnen: device cannot be opened")}},
 };
 
 class FailedRead : public TaskFixture, public ::testing::WithParamInterface<FailureCase>
@@ -293,7 +298,8 @@ TEST_P(FailedRead, IsReportedRedAndCanBeRepeated)
     for (const QString &l : c.lines)
         expected << (l == QStringLiteral("ok")     ? kInterfaceOk
                      : l == QStringLiteral("%351") ? com1(351)
-                                                   : T(l.mid(1).toInt()));
+                     : l.startsWith(u'%')          ? T(l.mid(1).toInt())
+                                                   : l);
     EXPECT_EQ(info(), expected);
     EXPECT_EQ(infoColour(), kRed);
     EXPECT_TRUE(shown(form.nochmalbutton));
@@ -350,13 +356,32 @@ TEST_F(DialogTest, PortThatCannotBeOpenedIsReportedInTheMainMemoOnlyWhenOpening)
 {
     port.cannotOpen = {1};
     open(Task::Write);
-    const QStringList opening = {QStringLiteral("COM1") + T(246), QStringLiteral("COM1") + T(249)};
+    const QStringList opening = {
+        QStringLiteral("COM1") + T(246), QStringLiteral("COM1") + T(249),
+        QStringLiteral("COM1: virtual meter lässt sich nicht öffnen: device cannot be opened")};
     EXPECT_EQ(mem, opening);
     form.weiterbutton->click();
     finishPass();
     mem.clear();
     form.nochmalbutton->click();
     EXPECT_TRUE(mem.isEmpty()) << "the repetition fails silently";
+}
+
+TEST_F(DialogTest, TheDeviceStaysReservedBetweenThePassesUntilTheDialogCloses)
+{
+    EXPECT_FALSE(port.reserved);
+    open(Task::Write);
+    EXPECT_TRUE(port.reserved);
+    form.weiterbutton->click();
+    finishPass();
+    EXPECT_FALSE(port.isOpen()) << "the transfer window closed it after the read pass";
+    EXPECT_TRUE(port.reserved) << "no other program's task slips in here";
+    clock.advance(1500);
+    finishPass();
+    form.nochmalbutton->click();
+    EXPECT_TRUE(port.reserved);
+    form.close();
+    EXPECT_FALSE(port.reserved);
 }
 
 TEST_F(DialogTest, FailedWritePassOffersRepeatAndReady)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "config/Characteristic.h"
+
+#include <QFont>
+#include <QSize>
+#include <QString>
+
+class QPainter;
+class QRectF;
+
+namespace zor::plot {
+
+// The picture of a characteristic, drawn with QPainter as vectors: the same drawing on the
+// screen, in a PNG and in an SVG.
+
+// Draws the whole picture (title, axes, curve, contact, test marker, legend) into area, with
+// texts in language (0 German, 1 English) in font.
+void paintCharacteristic(QPainter &painter, const QRectF &area, const config::Characteristic &c,
+                         int language, const QFont &font);
+
+// Exported pictures: this size in logical pixels, PNG at twice the pixels for sharp prints.
+inline constexpr QSize kExportSize(960, 600);
+QFont exportFont();
+
+enum class PictureFormat { Png, Svg };
+// By the file name's suffix (case ignored); none for any other.
+std::optional<PictureFormat> pictureFormatOf(const QString &path);
+// Writes the picture with texts in language to path as a whole file (zor::writeWholeFile).
+// Throws zor::Error naming the file.
+void exportCharacteristic(const config::Characteristic &c, const QString &path, int language);
+
+} // namespace zor::plot

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "link/PortCatalogue.h"
+
+#include <QDialog>
+#include <QList>
+#include <array>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace Ui {
+class PortAssignmentWindow;
+}
+namespace zor {
+class OneShotTimer;
+class Scheduler;
+} // namespace zor
+
+// The port assignment window (its form: PortAssignmentWindow.ui): the machine's serial ports,
+// a device for each of COM1 … COM4 (kept at once as the user's assignment) and a test that
+// opens the device without sending a byte. While shown it looks for adapters plugged in or
+// out once a second.
+class PortAssignmentWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    PortAssignmentWindow(zor::Scheduler &scheduler, zor::link::PortCatalogue &catalogue,
+                         QWidget *parent = nullptr);
+    ~PortAssignmentWindow() override;
+
+    // Captions, table and choices in language (0 German, 1 English).
+    void applyLanguage(int language);
+
+    // [ms] between two looks at the ports while the window is shown. Listing opens nothing
+    // and reads a few sysfs files; a file watcher would need the same settling time, since
+    // udev makes the by-id name after the device node.
+    static constexpr int kPollMs = 1000;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void connectControls();
+    // Reads the ports; rebuilds table and choices when they differ (always when forced).
+    void refresh(bool force);
+    void fillTable();
+    void fillChoices(int n);
+    void showOpens(int n);
+    void pollTimer();
+    void deviceChosen(int n, int index);
+    void testClick(int n);
+
+    std::unique_ptr<Ui::PortAssignmentWindow> m_ui;
+    zor::link::PortCatalogue &m_catalogue;
+    std::unique_ptr<zor::OneShotTimer> m_poll;
+    QList<zor::link::PortInfo> m_ports;
+    int m_language = 0;
+    std::array<QComboBox *, 4> m_device{};
+    std::array<QPushButton *, 4> m_test{};
+    std::array<QLabel *, 4> m_opens{};
+};
