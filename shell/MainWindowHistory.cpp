@@ -26,7 +26,7 @@ namespace {
 const QString kVerifyKey = QStringLiteral("tasks/verifyAfterWrite");
 
 constexpr Phrase kHistoryItem{"&Verlauf…", "&history…"};
-constexpr Phrase kVerifyItem{"Nach dem Schreiben &zurücklesen", "&verify after write"};
+constexpr Phrase kVerifyItem{"&Nach dem Schreiben zurücklesen", "&verify after write"};
 constexpr Phrase kTaken{"Gerätedaten %1 aus dem Verlauf (Nr. %2, %3) übernommen",
                         "device data %1 taken from the history (no. %2, %3)"};
 constexpr Phrase kFound{"wie vorgefunden", "as found"};
