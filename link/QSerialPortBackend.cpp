@@ -116,7 +116,9 @@ quint8 QSerialPortBackend::readByte()
 void QSerialPortBackend::writeByte(quint8 byte)
 {
     const char c = char(byte);
-    if (!m_serial.isOpen() || m_lost || m_serial.write(&c, 1) != 1)
+    // flush() hands the byte to the device now, without blocking; write() alone leaves it
+    // for a later pass of the event loop.
+    if (!m_serial.isOpen() || m_lost || m_serial.write(&c, 1) != 1 || !m_serial.flush())
         throw zor::Error(QStringLiteral("%1: byte not sent").arg(m_serial.portName()));
 }
 

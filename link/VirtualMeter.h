@@ -7,6 +7,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -120,6 +121,10 @@ public:
     quint8 readByte() override;
     void writeByte(quint8 byte) override;
     QString deviceName(int n) const override;
+
+    // Bytes from the line that reach the port together, in one notification (as a driver
+    // hands over what gathered within its latency time). Nothing when closed or not connected.
+    void arriveTogether(std::initializer_list<quint8> bytes);
 
     int meterPortNumber = 1;
     std::set<int> cannotOpen; // port numbers whose open fails
