@@ -15,6 +15,7 @@ QSerialPortBackend::QSerialPortBackend(zor::Scheduler &scheduler)
 QSerialPortBackend::~QSerialPortBackend()
 {
     m_closeLost->stop();
+    m_lowLatency.restore(m_serial);
     m_serial.close();
 }
 
@@ -38,11 +39,13 @@ void QSerialPortBackend::openDevice(int n)
         m_serial.clearError();
         throw zor::Error(QStringLiteral("COM%1 (%2): %3").arg(n).arg(path, reason));
     }
+    m_lowLatency.request(m_serial);
 }
 
 void QSerialPortBackend::closeDevice()
 {
     m_closeLost->stop();
+    m_lowLatency.restore(m_serial);
     m_serial.close();
     m_serial.clearError();
 }

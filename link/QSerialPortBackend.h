@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/LowLatency.h"
 #include "link/Port.h"
 
 #include <QSerialPort>
@@ -42,6 +43,7 @@ private:
     // A vanished device is closed from the event loop, not inside the port's own signal.
     std::unique_ptr<zor::OneShotTimer> m_closeLost;
     bool m_lost = false;
+    LowLatencyRequest m_lowLatency;
 };
 
 } // namespace zor::link
