@@ -184,8 +184,7 @@ zor_serial_driver(const char *device, int refusesChanges, int flags) noexcept
 }
 
 // The flags the device's driver holds now; -1 without a driver.
-extern "C" __attribute__((visibility("default"))) int
-zor_serial_flags(const char *device) noexcept
+extern "C" __attribute__((visibility("default"))) int zor_serial_flags(const char *device) noexcept
 {
     const std::lock_guard<std::mutex> lock(g_mutex);
     const SerialDriver *d = driverFor(device);

@@ -48,8 +48,7 @@ TEST(PtyLowLatency, RequestedAtOpenAndRestoredAtClose)
         {"other flags stay as they are", true, false, kOther, kOther | kLow, kOther,
          "set 0x20c0\nset 0xc0\n"},
         {"already low latency: left alone", true, false, kLow, kLow, kLow, ""},
-        {"the driver refuses: no message, the port works", true, true, 0, 0, 0,
-         "refused 0x2000\n"},
+        {"the driver refuses: no message, the port works", true, true, 0, 0, 0, "refused 0x2000\n"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

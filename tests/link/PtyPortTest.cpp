@@ -26,7 +26,8 @@ protected:
     // Runs the event loop for ms [ms].
     void runEvents(int ms)
     {
-        runEventsUntil(scheduler, [] { return false; }, ms);
+        runEventsUntil(
+            scheduler, [] { return false; }, ms);
     }
 
     zor::QtScheduler scheduler;
@@ -53,18 +54,21 @@ TEST_F(PtyPort, TheNotificationComesPerArrivalAndRepeatsOnlyWhileTheHandlerTakes
 
     // A handler that takes nothing: called once per arrival, never again on its own.
     pty.send("\x01");
-    ASSERT_TRUE(runEventsUntil(scheduler, [&] { return !counts.isEmpty(); }, 2000));
+    ASSERT_TRUE(runEventsUntil(
+        scheduler, [&] { return !counts.isEmpty(); }, 2000));
     runEvents(300);
     EXPECT_EQ(counts, QList<int>({1}));
     pty.send("\x02");
-    ASSERT_TRUE(runEventsUntil(scheduler, [&] { return counts.size() >= 2; }, 2000));
+    ASSERT_TRUE(runEventsUntil(
+        scheduler, [&] { return counts.size() >= 2; }, 2000));
     runEvents(300);
     EXPECT_EQ(counts, QList<int>({1, 2}));
 
     // A handler that takes a byte per call: everything waiting, at once.
     take = true;
     pty.send("\x03");
-    ASSERT_TRUE(runEventsUntil(scheduler, [&] { return port.bytesWaiting() == 0; }, 2000));
+    ASSERT_TRUE(runEventsUntil(
+        scheduler, [&] { return port.bytesWaiting() == 0; }, 2000));
     EXPECT_EQ(counts, QList<int>({1, 2, 3, 2, 1}));
 }
 
