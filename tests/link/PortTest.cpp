@@ -97,6 +97,18 @@ TEST_F(LinkTest, AHandlerThatTakesNothingIsCalledAgainOnlyForNewBytes)
     EXPECT_EQ(counts, QList<int>({2, 3}));
 }
 
+TEST_F(LinkTest, BytesArrivingWhileTheHandlerRunsAreNotifiedInTheSamePass)
+{
+    QList<int> counts;
+    port->onDataReceived = [&](int count) {
+        counts << count;
+        if (counts.size() == 1) port->inject({2}); // takes nothing, but a byte comes
+    };
+    port->open();
+    port->inject({1});
+    EXPECT_EQ(counts, QList<int>({1, 2}));
+}
+
 TEST_F(LinkTest, NoNotificationAfterClose)
 {
     int calls = 0;
