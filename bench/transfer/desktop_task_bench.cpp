@@ -176,8 +176,9 @@ int main(int argc, char *argv[])
     };
     const auto windowProgress = cycle.onProgress;
     cycle.onProgress = [&, windowProgress](int percent) {
-        if (windowProgress) windowProgress(percent);
+        // Taken as the byte arrives: the window's painting counts as the program's time.
         if (exchanging()) run.passes.back().replies.push_back(now());
+        if (windowProgress) windowProgress(percent);
     };
     port.onWrite = [&] {
         if (exchanging()) run.passes.back().writes.push_back(now());
@@ -242,10 +243,13 @@ int main(int argc, char *argv[])
                     "CPU %.1f ms (%.2f %%), meter CPU %.0f ms\n",
                     r, write.perByteMs(), write.perByteMs() / timeline.perByteMs, run.endMs,
                     taskRatio, run.cpuMs, 100.0 * run.cpuMs / run.endMs, run.meterCpuMs);
-        std::printf("       write bytes, median/mean: program %.2f/%.2f ms, meter side "
-                    "%.2f/%.2f ms; read exchange ratio %.4f\n",
-                    median(write.programWaits()), mean(write.programWaits()),
-                    median(write.answers()), mean(write.answers()),
+        const std::vector<double> program = write.programWaits();
+        const std::vector<double> meterSide = write.answers();
+        std::printf("       write bytes, median/mean/max: program %.2f/%.2f/%.1f ms, meter side "
+                    "%.2f/%.2f/%.1f ms; read exchange ratio %.4f\n",
+                    median(program), mean(program),
+                    *std::max_element(program.begin(), program.end()), median(meterSide),
+                    mean(meterSide), *std::max_element(meterSide.begin(), meterSide.end()),
                     read.perByteMs() / timeline.perByteMs);
         std::fflush(stdout);
 
