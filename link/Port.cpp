@@ -2,20 +2,17 @@
 
 #include "link/PortAssignments.h"
 
+#include <QScopedValueRollback>
 #include <QtGlobal>
 
 namespace zor::link {
 
-Port::Port(zor::Scheduler &scheduler)
-    : m_scheduler(scheduler), m_notifyTimer(scheduler.createTimer(0, [this] { notify(); }))
-{
-}
+Port::Port(zor::Scheduler &scheduler) : m_scheduler(scheduler) {}
 
 Port::~Port() = default;
 
 void Port::close()
 {
-    m_notifyTimer->stop();
     if (deviceOpen()) closeDevice();
 }
 
@@ -68,19 +65,28 @@ void Port::setRts(bool level)
 
 void Port::dataArrived()
 {
-    if (deviceOpen()) m_notifyTimer->start();
+    if (!deviceOpen()) return;
+    // Bytes reported from inside the handler are taken up by the running notification.
+    if (m_notifying) {
+        m_arrivedWhileNotifying = true;
+        return;
+    }
+    const QScopedValueRollback<bool> notifying(m_notifying, true);
+    notify();
 }
 
 void Port::notify()
 {
-    const int before = deviceOpen() ? bytesWaiting() : 0;
-    if (before <= 0) return;
-    if (onDataReceived) onDataReceived(before);
-    // Repeat at once only when the handler took something; a handler that could not read
-    // would otherwise be called forever. New bytes notify again.
-    if (deviceOpen()) {
+    int before = bytesWaiting();
+    while (before > 0 && onDataReceived) {
+        m_arrivedWhileNotifying = false;
+        onDataReceived(before);
+        if (!deviceOpen()) return;
         const int after = bytesWaiting();
-        if (after > 0 && after < before) m_notifyTimer->start();
+        // Repeat at once only when the handler took something; a handler that could not read
+        // would otherwise be called forever. New bytes notify again.
+        if (after <= 0 || (after >= before && !m_arrivedWhileNotifying)) return;
+        before = after;
     }
 }
 

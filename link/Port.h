@@ -56,8 +56,8 @@ public:
     // holds is not waited for; the next open reports it.
     virtual void reserve(bool on) { Q_UNUSED(on); }
 
-    // Bytes are waiting: called on the UI thread, again at once after each call that took
-    // bytes while more remain, and again when new bytes arrive.
+    // Bytes are waiting: called on the UI thread in the pass that reports them, again at once
+    // after each call that took bytes while more remain, and again when new bytes arrive.
     std::function<void(int count)> onDataReceived;
 
 protected:
@@ -69,7 +69,7 @@ protected:
     virtual void applyDtr(bool level) = 0;
     virtual void applyRts(bool level) = 0;
 
-    // Backend: bytes arrived (schedules the notification).
+    // Backend: bytes arrived; notifies now.
     void dataArrived();
     zor::Scheduler &scheduler() const { return m_scheduler; }
 
@@ -77,7 +77,8 @@ private:
     void notify();
 
     zor::Scheduler &m_scheduler;
-    std::unique_ptr<zor::OneShotTimer> m_notifyTimer;
+    bool m_notifying = false;
+    bool m_arrivedWhileNotifying = false;
     int m_number = 1;
     bool m_dtr = false;
     bool m_rts = false;

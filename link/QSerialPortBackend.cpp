@@ -32,6 +32,7 @@ QSerialPortBackend::QSerialPortBackend(zor::Scheduler &scheduler)
 QSerialPortBackend::~QSerialPortBackend()
 {
     m_closeLost->stop();
+    m_lowLatency.restore(m_serial);
     m_serial.close();
 }
 
@@ -61,11 +62,13 @@ void QSerialPortBackend::openDevice(int n)
         dropLock();
         throw zor::Error(QStringLiteral("COM%1 (%2): %3").arg(n).arg(path, reason));
     }
+    m_lowLatency.request(m_serial);
 }
 
 void QSerialPortBackend::closeDevice()
 {
     m_closeLost->stop();
+    m_lowLatency.restore(m_serial);
     m_serial.close();
     m_serial.clearError();
     dropLock();
@@ -140,7 +143,9 @@ quint8 QSerialPortBackend::readByte()
 void QSerialPortBackend::writeByte(quint8 byte)
 {
     const char c = char(byte);
-    if (!m_serial.isOpen() || m_lost || m_serial.write(&c, 1) != 1)
+    // flush() hands the byte to the device now, without blocking; write() alone leaves it
+    // for a later pass of the event loop.
+    if (!m_serial.isOpen() || m_lost || m_serial.write(&c, 1) != 1 || !m_serial.flush())
         throw zor::Error(QStringLiteral("%1: byte not sent").arg(m_serial.portName()));
 }
 

@@ -2,6 +2,7 @@
 
 #include "link/DeviceLock.h"
 #include "link/OpenFailure.h"
+#include "link/LowLatency.h"
 #include "link/Port.h"
 #include "link/PortCatalogue.h"
 
@@ -54,6 +55,7 @@ private:
     bool m_lost = false;
     DeviceLock m_lock;
     bool m_reserved = false;
+    LowLatencyRequest m_lowLatency;
 };
 
 // Why QSerialPort could not open device: its error and text, and what the system tells

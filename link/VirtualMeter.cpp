@@ -155,11 +155,14 @@ void VirtualMeter::deliverAt(qint64 ms, quint8 byte)
 VirtualMeterPort::VirtualMeterPort(zor::Scheduler &scheduler)
     : Port(scheduler), m_meter(std::make_unique<VirtualMeter>(scheduler))
 {
-    m_meter->transmit = [this](quint8 byte) {
-        if (!m_open || !connected()) return;
-        m_rx.push_back(byte);
-        dataArrived();
-    };
+    m_meter->transmit = [this](quint8 byte) { arriveTogether({byte}); };
+}
+
+void VirtualMeterPort::arriveTogether(std::initializer_list<quint8> bytes)
+{
+    if (!m_open || !connected()) return;
+    m_rx.insert(m_rx.end(), bytes);
+    dataArrived();
 }
 
 VirtualMeterPort::~VirtualMeterPort()

@@ -8,6 +8,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -126,6 +127,10 @@ public:
     void writeByte(quint8 byte) override;
     QString deviceName(int n) const override;
     void reserve(bool on) override { reserved = on; }
+
+    // Bytes from the line that reach the port together, in one notification (as a driver
+    // hands over what gathered within its latency time). Nothing when closed or not connected.
+    void arriveTogether(std::initializer_list<quint8> bytes);
 
     int meterPortNumber = 1;
     bool reserved = false;    // by reserve()

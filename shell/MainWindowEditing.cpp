@@ -64,7 +64,7 @@ void TForm1::Kennlinie1Click()
 
 void TForm1::characteristicLanguage(int language)
 {
-    static const zor::Phrase kKennlinie1{"Kennlinie…", "characteristic…"};
+    static const zor::Phrase kKennlinie1{"&Kennlinie…", "&characteristic…"};
     m_ui->Kennlinie1->setText(zor::say(kKennlinie1, language));
     m_characteristic->setLanguage(language);
 }

@@ -4,7 +4,11 @@
 #include "link/VirtualMeter.h"
 #include "platform/QtScheduler.h"
 
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFile>
+
+#include <cstdio>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -30,17 +34,46 @@ double processCpuMs(qint64 pid)
 
 } // namespace
 
-MeterProcess::MeterProcess(const QString &program, int answerDelayMs)
+Options parseOptions(const QCoreApplication &app, const QString &description,
+                     int defaultAnswerDelayMs)
 {
-    m_process.setProgram(program);
-    m_process.setArguments({QStringLiteral("--answer-delay-ms"), QString::number(answerDelayMs)});
+    QCommandLineParser parser;
+    parser.setApplicationDescription(description);
+    parser.addHelpOption();
+    const QCommandLineOption meter(QStringLiteral("meter"),
+                                   QStringLiteral("Path of zor-virtual-meter."),
+                                   QStringLiteral("path"), QStringLiteral(ZOR_VIRTUAL_METER));
+    const QCommandLineOption answerDelay(
+        QStringLiteral("answer-delay-ms"), QStringLiteral("Meter answer time per byte [ms]."),
+        QStringLiteral("ms"), QString::number(defaultAnswerDelayMs));
+    const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("Number of runs."),
+                                  QStringLiteral("n"), QStringLiteral("3"));
+    parser.addOptions({meter, answerDelay, runs});
+    parser.process(app);
+    Options options;
+    options.meterProgram = parser.value(meter);
+    options.answerDelayMs = qMax(0, parser.value(answerDelay).toInt());
+    options.runs = qMax(1, parser.value(runs).toInt());
+    return options;
+}
+
+MeterProcess::MeterProcess(const Options &options)
+{
+    m_process.setProgram(options.meterProgram);
+    m_process.setArguments(
+        {QStringLiteral("--answer-delay-ms"), QString::number(options.answerDelayMs)});
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start();
-    if (!m_process.waitForStarted(kStartLimitMs)) return;
-    while (!m_process.canReadLine() && m_process.waitForReadyRead(kStartLimitMs)) {
+    if (m_process.waitForStarted(kStartLimitMs)) {
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(kStartLimitMs)) {
+        }
+        if (m_process.canReadLine())
+            m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
     }
-    if (m_process.canReadLine())
-        m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    if (m_device.isEmpty())
+        std::fprintf(stderr, "%s: %s did not start\n",
+                     qPrintable(QCoreApplication::applicationName()),
+                     qPrintable(options.meterProgram));
 }
 
 MeterProcess::~MeterProcess()
@@ -60,11 +93,12 @@ Timeline::Timeline(const zor::link::TransferCycle &cycle, int answerDelayMs)
               cycle.inittimer->interval() + cycle.inittimer1->interval() +
               cycle.inittimer2->interval();
     silenceMs = cycle.Timer1->interval();
-    // The meter's model: echo and answer each take one byte time on the line.
+    writeDelayMs = cycle.writetimer->interval();
+    // Echo and answer each take one byte time on the line.
     zor::QtScheduler scheduler;
     const zor::link::VirtualMeter model(scheduler);
     answerMs = 2 * model.byteTimeMs + answerDelayMs;
-    perByteMs = cycle.writetimer->interval() + answerMs;
+    perByteMs = writeDelayMs + answerMs;
 }
 
 double ownCpuMs()
@@ -73,11 +107,6 @@ double ownCpuMs()
     getrusage(RUSAGE_SELF, &usage);
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-}
-
-QString defaultMeterProgram()
-{
-    return QStringLiteral(ZOR_VIRTUAL_METER);
 }
 
 } // namespace zor::bench

@@ -69,12 +69,8 @@ public:
         VirtualMeterPort::writeByte(byte);
     }
 
-    // Bytes arriving from the line, as if the meter had sent them.
-    void inject(std::initializer_list<quint8> bytes)
-    {
-        for (quint8 b : bytes)
-            meter().transmit(b);
-    }
+    // Bytes arriving together from the line, as if the meter had sent them.
+    void inject(std::initializer_list<quint8> bytes) { arriveTogether(bytes); }
 
     QStringList ops; // "<ms> <operation>"
 

@@ -81,8 +81,7 @@ TEST_F(LinkTest, NotificationRepeatsAtOnceWhileTheHandlerTakesBytes)
     };
     port->open();
     port->inject({1, 2, 3});
-    clock.advance(0);
-    EXPECT_EQ(counts, QList<int>({3, 2, 1})) << "all at the same moment";
+    EXPECT_EQ(counts, QList<int>({3, 2, 1})) << "all in the pass that reported them";
 }
 
 TEST_F(LinkTest, AHandlerThatTakesNothingIsCalledAgainOnlyForNewBytes)
@@ -98,15 +97,29 @@ TEST_F(LinkTest, AHandlerThatTakesNothingIsCalledAgainOnlyForNewBytes)
     EXPECT_EQ(counts, QList<int>({2, 3}));
 }
 
+TEST_F(LinkTest, BytesArrivingWhileTheHandlerRunsAreNotifiedInTheSamePass)
+{
+    QList<int> counts;
+    port->onDataReceived = [&](int count) {
+        counts << count;
+        if (counts.size() == 1) port->inject({2}); // takes nothing, but a byte comes
+    };
+    port->open();
+    port->inject({1});
+    EXPECT_EQ(counts, QList<int>({1, 2}));
+}
+
 TEST_F(LinkTest, NoNotificationAfterClose)
 {
     int calls = 0;
-    port->onDataReceived = [&](int) { ++calls; };
+    port->onDataReceived = [&](int) { ++calls; }; // takes nothing: the byte stays waiting
     port->open();
     port->inject({1});
+    EXPECT_EQ(calls, 1) << "at its arrival";
+    port->writeByte(166); // the echo is on its way
     port->close();
     clock.advance(100);
-    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(calls, 1);
     EXPECT_EQ(port->bytesWaiting(), 0);
     EXPECT_THROW(port->readByte(), zor::Error);
     EXPECT_THROW(port->writeByte(0), zor::Error);

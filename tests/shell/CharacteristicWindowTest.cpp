@@ -69,7 +69,7 @@ TEST_F(CharacteristicWindowTest, OpensFromTheFileMenuAndByDoubleClickOnTheTestDi
     const int save = int(items.indexOf(child<QAction>("Speichern1")));
     ASSERT_LT(save + 1, items.size());
     EXPECT_EQ(items[save + 1], child<QAction>("Kennlinie1"));
-    EXPECT_EQ(child<QAction>("Kennlinie1")->text(), QStringLiteral("Kennlinie…"));
+    EXPECT_EQ(child<QAction>("Kennlinie1")->text(), QStringLiteral("&Kennlinie…"));
     EXPECT_FALSE(window()->isVisible());
 
     child<QAction>("Kennlinie1")->trigger();
@@ -131,7 +131,7 @@ TEST_F(CharacteristicWindowTest, FollowsTheLanguageOfTheCaptions)
     EXPECT_EQ(window()->language(), 1);
     EXPECT_EQ(window()->windowTitle(), QStringLiteral("characteristic"));
     EXPECT_EQ(button("saveSvg")->text(), QStringLiteral("save as SVG …"));
-    EXPECT_EQ(child<QAction>("Kennlinie1")->text(), QStringLiteral("characteristic…"));
+    EXPECT_EQ(child<QAction>("Kennlinie1")->text(), QStringLiteral("&characteristic…"));
     child<QAction>("MLanguage")->trigger();
     EXPECT_EQ(window()->windowTitle(), QStringLiteral("Kennlinie"));
 }
