@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 
 #include <array>
+#include <set>
 #include <cstdio>
 
 int main(int argc, char *argv[])
@@ -46,6 +47,13 @@ int main(int argc, char *argv[])
         QStringLiteral("FIFO where the modem-line shim (LD_PRELOAD in the program) reports DTR "
                        "and RTS."),
         QStringLiteral("fifo"));
+    const QCommandLineOption cut(
+        QStringLiteral("cut-frames"),
+        QStringLiteral("Frames (the n-th since the start, from 1, comma-separated) whose last "
+                       "reply byte is lost: the meter takes a write frame, the program sees "
+                       "129 of 130 bytes."),
+        QStringLiteral("n,…"));
+    parser.addOption(cut);
     parser.addOption(startUp);
     parser.addOption(answerDelay);
     parser.addOption(words);
@@ -76,6 +84,17 @@ int main(int argc, char *argv[])
         }
         return value;
     };
+    std::set<int> cutFrames;
+    for (const QString &n : parser.value(cut).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int frame = n.trimmed().toInt(&ok);
+        if (!ok || frame < 1) {
+            std::fprintf(stderr, "cut-frames: frame numbers from 1 expected: %s\n",
+                         qPrintable(parser.value(cut)));
+            return 2;
+        }
+        cutFrames.insert(frame);
+    }
     const int startUpMs = msOption(startUp);
     const int answerDelayMs = msOption(answerDelay);
 
@@ -85,6 +104,7 @@ int main(int argc, char *argv[])
         server.meter().startUpMs = startUpMs;
         server.meter().answerDelayMs = answerDelayMs;
         server.meter().setWords(stored);
+        server.meter().cutFrames = cutFrames;
         server.powerOn();
         if (parser.isSet(lines)) {
             server.followLineReports(parser.value(lines));

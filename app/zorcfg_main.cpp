@@ -13,9 +13,9 @@
 
 int main(int argc, char *argv[])
 {
-    // plot draws text, which needs a QGuiApplication; never a display.
+    // plot and report draw text, which needs a QGuiApplication; never a display.
     std::unique_ptr<QCoreApplication> app;
-    if (argc > 1 && std::strcmp(argv[1], "plot") == 0) {
+    if (argc > 1 && (std::strcmp(argv[1], "plot") == 0 || std::strcmp(argv[1], "report") == 0)) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {

@@ -27,6 +27,8 @@ const Phrase kInputEnded{"die Eingabe endete vor der Anzeige",
 const Phrase kNeverSilent{"die Übertragung endete nicht, die Leitung wurde nie still",
                           "the transfer did not end, the line never fell silent"};
 const Phrase kDidNotEnd{"die Übertragung endete nicht", "the transfer did not end"};
+const Phrase kNoValidReading{"nach %1 ungültigen Eingaben keine Anzeige",
+                             "no display reading after %1 invalid ones"};
 const Phrase kNotAReading{"'%1' ist keine Anzeige: bitte eine ganze Zahl von -9999 bis 99999 "
                           "eingeben",
                           "'%1' is not a display reading: type a whole number from -9999 to 99999"};
@@ -166,6 +168,7 @@ TaskOutcome DeviceSession::run(tasks::TaskKindValue kind, config::Record &record
     // the words just written before the dialog closes.
     if (!m_failed && !inputEnded)
         wait(tasks::TaskSequence::kWaitMs + tasks::TaskSequence::kResetMs + kAfterStepMs);
+    if (inputEnded) m_sequence->abandonTask(m_inputStop);
     handle([this] { m_sequence->FormClose(); });
 
     // Failure lines name the port they happened on.
@@ -175,9 +178,10 @@ TaskOutcome DeviceSession::run(tasks::TaskKindValue kind, config::Record &record
     };
     TaskOutcome outcome;
     outcome.written = m_written;
+    outcome.readBack = m_sequence->readBackWords();
     if (inputEnded) {
         outcome.result = TaskOutcome::Result::InputEnded;
-        outcome.reason = say(kInputEnded);
+        outcome.reason = m_inputStop;
     } else if (m_stalled) {
         outcome.result = TaskOutcome::Result::Stalled;
         outcome.reason =
@@ -197,7 +201,9 @@ bool DeviceSession::askReading(const LineSource &readings)
     // The step switches the meter off and on and, for the offset, the signal off: the
     // display is worth reading only after that.
     wait(tasks::TaskSequence::kOffsetMs + kAfterStepMs);
-    while (readings) {
+    m_inputStop = say(kInputEnded);
+    // A typo is asked again; an input that never gives a reading ends the calibration.
+    for (int invalid = 0; readings && invalid <= kReadingRetries; ++invalid) {
         const std::optional<QString> line = readings(T(kKalPanCaption));
         if (!line) return false;
         const QString text = line->trimmed();
@@ -209,7 +215,17 @@ bool DeviceSession::askReading(const LineSource &readings)
         }
         m_printer.error(say(kNotAReading).arg(*line));
     }
+    m_inputStop = say(kNoValidReading).arg(kReadingRetries + 1);
     return false;
+}
+
+TaskOutcome DeviceSession::restore(const link::Words &words)
+{
+    m_restore = words;
+    config::Record unused; // a restore encodes and decodes nothing
+    TaskOutcome outcome = run(tasks::TaskKindValue::Restore, unused);
+    m_restore.reset();
+    return outcome;
 }
 
 void DeviceSession::wait(int ms)

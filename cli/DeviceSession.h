@@ -23,12 +23,15 @@ struct TaskOutcome
     enum class Result {
         Succeeded,
         Failed,     // a pass was evaluated as failed, or a handler reported an error
-        InputEnded, // standard input ended before a calibration reading
+        InputEnded, // standard input ended before a calibration reading, or gave none valid
         Stalled,    // a pass did not end: the line never fell silent
     };
     Result result = Result::Failed;
     QString reason;                     // the line that says why it did not succeed
     std::optional<link::Words> written; // the words of the last write pass started
+    std::optional<link::Words> readBack; // the read-back after it, when asked for and read
+    // The read-back found words the meter did not store.
+    bool readBackDiffers() const { return readBack && written && *readBack != *written; }
 };
 
 // The next line the technician types after the prompt; nullopt when the input has ended.
@@ -51,12 +54,31 @@ public:
     TaskOutcome run(tasks::TaskKindValue kind, config::Record &record,
                     const LineSource &readings = {});
 
+    // Restores these words exactly (calibration words included) and reads them back.
+    TaskOutcome restore(const link::Words &words);
+    // Read the meter back after the last write pass and compare (write and calibrate).
+    void setVerifyAfterWrite(bool verify) { m_verify = verify; }
+    // Told what each task does (the history); kept as long as the session.
+    void setObserver(std::unique_ptr<tasks::TaskObserver> observer)
+    {
+        m_observer = std::move(observer);
+        m_sequence->setObserver(m_observer.get());
+    }
+    // The words as found of a calibration that wrote to the meter and did not complete.
+    const std::optional<link::Words> &wordsToGiveBack() const
+    {
+        return m_sequence->wordsToGiveBack();
+    }
+    void forgetWordsToGiveBack() { m_sequence->forgetWordsToGiveBack(); }
+
     const link::DeviceBlock &block() const { return m_sequence->block(); }
     // Memo lines of the last decode into the record (warnings of the recompute).
     const QStringList &memo() const { return m_memo.lines; }
 
     // Longest a transfer cycle may take before it counts as stalled [ms]
     static constexpr int kPassLimitMs = 30000;
+    // A reading that is no display reading is asked again this often at most.
+    static constexpr int kReadingRetries = 3;
 
 private:
     // Calls a handler; an error it throws fails the task, as the error box would report it.
@@ -98,6 +120,8 @@ private:
     void startTimer3() override {}
     void disableSwitchpower() override {}
     void disableSwitchsignal() override {}
+    std::optional<link::Words> restoreWords() const override { return m_restore; }
+    bool verifyAfterWrite() const override { return m_verify; }
 
     // The error box: an error escaping a handler of the sequence's timers fails the task.
     class ErrorBox;
@@ -108,6 +132,7 @@ private:
     std::unique_ptr<link::Link> m_link;
     std::unique_ptr<link::TransferCycle> m_cycle;
     std::unique_ptr<zor::OneShotTimer> m_passLimit;
+    std::unique_ptr<tasks::TaskObserver> m_observer; // outlives the sequence that tells it
     std::unique_ptr<tasks::TaskSequence> m_sequence;
 
     tasks::TaskKindValue m_kind = tasks::TaskKindValue::Read;
@@ -123,6 +148,9 @@ private:
     bool m_readingWanted = false;
     bool m_passOverdue = false;
     bool m_stalled = false;
+    bool m_verify = false;
+    std::optional<link::Words> m_restore;
+    QString m_inputStop; // why the readings stopped
 };
 
 } // namespace zor::cli

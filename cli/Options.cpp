@@ -19,6 +19,7 @@ struct CommandInfo
     bool usesPort;
     QStringList ownOptions; // beyond --lang, --json and --help
     Phrase help;
+    bool takesRecord = false; // the positional argument is a history ID, not a file
 };
 
 const Phrase kGeneralHelp{
@@ -41,6 +42,9 @@ const Phrase kGeneralHelp{
     "                                    führen\n"
     "  plot DATEI.dig -o BILD.svg|BILD.png [--test WERT]\n"
     "                                    die Kennlinie der Datei als Bild (ohne Gerät)\n"
+    "  history [-n N]                    die letzten Aufgaben aus dem Verlauf\n"
+    "  report ID -o DATEI.pdf            der Servicebericht einer Aufgabe des Verlaufs\n"
+    "  restore ID --port COMn            die Wörter einer Aufgabe wie vorgefunden zurückschreiben\n"
     "\n"
     "Optionen:\n"
     "  --port COMn     Schnittstelle COM1 bis COM4: das Gerät in $ZOR_COMn, sonst das\n"
@@ -49,11 +53,14 @@ const Phrase kGeneralHelp{
     "Dateien COM1)\n"
     "  --lang de|en    Sprache aller Meldungen (Vorgabe: aus LC_ALL, LC_MESSAGES, LANG)\n"
     "  --json          ein JSON-Objekt auf der Standardausgabe statt Text\n"
+    "  --verify        write, calibrate, series: das Gerät nach dem Schreiben zurücklesen und\n"
+    "                  alle 16 Wörter vergleichen (Unterschiede: Rückgabewert 1)\n"
     "  --help          dieser Text; zorcfg BEFEHL --help erklärt einen Befehl\n"
     "  --version       die Version\n"
     "\n"
     "Daten gehen auf die Standardausgabe, Fortschritt und Meldungen auf die "
     "Standardfehlerausgabe.\n"
+    "Jede Aufgabe mit dem Gerät kommt in den Verlauf (~/.local/share/zor48x24/history.sqlite).\n"
     "Rückgabewerte: 0 erledigt, 1 verify fand Unterschiede, 2 Aufruf, 3 Schnittstelle, Interface\n"
     "oder Gerät antwortete nicht oder falsch, 4 eine Datei ließ sich nicht lesen oder schreiben.\n"
     "\n"
@@ -77,6 +84,9 @@ const Phrase kGeneralHelp{
     "                                    the serial ports found and where COM1 to COM4 lead\n"
     "  plot FILE.dig -o OUT.svg|OUT.png [--test VALUE]\n"
     "                                    the file's characteristic as a picture (no device)\n"
+    "  history [-n N]                    the latest tasks from the history\n"
+    "  report ID -o FILE.pdf             the service report of a task in the history\n"
+    "  restore ID --port COMn            write a task's words as found back\n"
     "\n"
     "Options:\n"
     "  --port COMn     serial port COM1 to COM4: the device in $ZOR_COMn, else the one\n"
@@ -85,19 +95,22 @@ const Phrase kGeneralHelp{
     "files)\n"
     "  --lang de|en    language of every message (default: from LC_ALL, LC_MESSAGES, LANG)\n"
     "  --json          one JSON object on standard output instead of text\n"
+    "  --verify        write, calibrate, series: read the meter back after the write and\n"
+    "                  compare all 16 words (differences: exit code 1)\n"
     "  --help          this text; zorcfg COMMAND --help explains a command\n"
     "  --version       the version\n"
     "\n"
     "Data goes to standard output, progress and messages to standard error.\n"
+    "Every task with the meter goes into the history (~/.local/share/zor48x24/history.sqlite).\n"
     "Exit codes: 0 done, 1 verify found differences, 2 usage, 3 port, interface or meter\n"
     "did not answer or answered wrongly, 4 a file could not be read or written.\n"
     "\n"
     "Example:\n"
     "  zorcfg write tank3.dig --port COM2\n"};
 
-const std::array<CommandInfo, 8> &commands()
+const std::array<CommandInfo, 11> &commands()
 {
-    static const std::array<CommandInfo, 8> table{{
+    static const std::array<CommandInfo, 11> table{{
         {Command::Show,
          "show",
          true,
@@ -160,23 +173,27 @@ const std::array<CommandInfo, 8> &commands()
          "write",
          true,
          true,
-         {},
-         {"Aufruf: zorcfg write DATEI.dig (--port COMn | --device PFAD) [--lang de|en] "
+         {QStringLiteral("--verify")},
+         {"Aufruf: zorcfg write DATEI.dig (--port COMn | --device PFAD) [--verify] [--lang de|en] "
           "[--json]\n"
           "\n"
           "Schreibt die Konfiguration aus DATEI.dig ins Gerät: das Gerät wird zuerst gelesen,\n"
           "seine Kalibrierwörter bleiben, dann werden die Konfigurationswörter geschrieben\n"
           "und das Gerät neu gestartet. Eine Konfiguration, die das Gerät nicht aufnehmen\n"
-          "kann, wird abgelehnt, bevor etwas gesendet wird (Rückgabewert 4).\n"
+          "kann, wird abgelehnt, bevor etwas gesendet wird (Rückgabewert 4). Mit --verify\n"
+          "wird das Gerät danach zurückgelesen; ein Wort, das es nicht gespeichert hat, gibt\n"
+          "den Rückgabewert 1.\n"
           "\n"
           "Beispiel:\n"
           "  zorcfg write tank3.dig --port COM2\n",
-          "Usage: zorcfg write FILE.dig (--port COMn | --device PATH) [--lang de|en] [--json]\n"
+          "Usage: zorcfg write FILE.dig (--port COMn | --device PATH) [--verify] [--lang de|en]\n"
+          "       [--json]\n"
           "\n"
           "Writes the configuration of FILE.dig into the meter: the meter is read first,\n"
           "its calibration words are kept, then the configuration words are written and the\n"
           "meter is restarted. A configuration the meter cannot hold is refused before\n"
-          "anything is sent (exit code 4).\n"
+          "anything is sent (exit code 4). With --verify the meter is read back afterwards;\n"
+          "a word it did not store gives exit code 1.\n"
           "\n"
           "Example:\n"
           "  zorcfg write tank3.dig --port COM2\n"}},
@@ -206,25 +223,31 @@ const std::array<CommandInfo, 8> &commands()
          "calibrate",
          true,
          true,
-         {},
-         {"Aufruf: zorcfg calibrate DATEI.dig (--port COMn | --device PFAD) [--lang de|en] "
-          "[--json]\n"
+         {QStringLiteral("--verify")},
+         {"Aufruf: zorcfg calibrate DATEI.dig (--port COMn | --device PFAD) [--verify]\n"
+          "       [--lang de|en] [--json]\n"
           "\n"
           "Kalibriert das Gerät gegen das über RTS geschaltete Referenzsignal und schreibt\n"
           "dann die Konfiguration aus DATEI.dig. Zweimal fragt er nach der Anzeige des Geräts:\n"
           "der Offset-Anzeige (ohne Eingangssignal) und der Verstärkungs-Anzeige (mit Signal),\n"
-          "jede als ganze Zahl in einer Zeile der Standardeingabe.\n"
+          "jede als ganze Zahl in einer Zeile der Standardeingabe; eine ungültige wird bis zu\n"
+          "dreimal neu erfragt. Endet die Kalibrierung, nachdem sie ins Gerät geschrieben hat,\n"
+          "vorzeitig (Eingabe zu Ende, fehlgeschlagener Durchgang), werden die Wörter wie\n"
+          "vorgefunden sofort zurückgeschrieben. --verify wie bei write.\n"
           "\n"
           "Beispiel:\n"
           "  zorcfg calibrate tank3.dig --port COM1\n"
           "  printf '3\\n1998\\n' | zorcfg calibrate tank3.dig --port COM1\n",
-          "Usage: zorcfg calibrate FILE.dig (--port COMn | --device PATH) [--lang de|en] "
-          "[--json]\n"
+          "Usage: zorcfg calibrate FILE.dig (--port COMn | --device PATH) [--verify]\n"
+          "       [--lang de|en] [--json]\n"
           "\n"
           "Calibrates the meter against the reference signal switched by RTS, then writes\n"
           "the configuration of FILE.dig. It asks twice for what the meter's display shows:\n"
           "the offset reading (no input signal) and the gain reading (signal applied), each a\n"
-          "whole number typed as one line on standard input.\n"
+          "whole number typed as one line on standard input; an invalid one is asked again up\n"
+          "to three times. When the calibration stops after it has written to the meter (the\n"
+          "input ended, a pass failed), the meter's words as found are written back at once.\n"
+          "--verify as for write.\n"
           "\n"
           "Example:\n"
           "  zorcfg calibrate tank3.dig --port COM1\n"
@@ -233,26 +256,28 @@ const std::array<CommandInfo, 8> &commands()
          "series",
          true,
          true,
-         {QStringLiteral("--log")},
+         {QStringLiteral("--log"), QStringLiteral("--verify")},
          {"Aufruf: zorcfg series DATEI.dig (--port COMn | --device PFAD) [--log DATEI.csv]\n"
-          "       [--lang de|en] [--json]\n"
+          "       [--verify] [--lang de|en] [--json]\n"
           "\n"
           "Schreibt DATEI.dig in ein Gerät nach dem anderen. Nach jedem Gerät Enter für das\n"
           "nächste, oder q und Enter zum Aufhören. Mit --log kommt je Gerät eine CSV-Zeile\n"
           "(Zeit mit UTC-Abstand, die .dig-Datei, das Ergebnis, die 16 geschriebenen Wörter)\n"
           "in DATEI.csv, unter einer Kopfzeile. Rückgabewert 0, wenn jedes Gerät geschrieben\n"
-          "wurde, 3, wenn eines scheiterte.\n"
+          "wurde, 3, wenn eines scheiterte. Mit --verify wird jedes Gerät zurückgelesen\n"
+          "(Spalte verify: equal oder differs; Unterschiede allein geben Rückgabewert 1).\n"
           "\n"
           "Beispiel:\n"
           "  zorcfg series tank3.dig --port COM2 --log tank3-serie.csv\n",
           "Usage: zorcfg series FILE.dig (--port COMn | --device PATH) [--log FILE.csv]\n"
-          "       [--lang de|en] [--json]\n"
+          "       [--verify] [--lang de|en] [--json]\n"
           "\n"
           "Writes FILE.dig into one meter after another. After each meter press Enter for\n"
           "the next one, or q and Enter to stop. With --log one CSV line per meter (time with\n"
           "its UTC offset, the .dig file, the result, the 16 words written) is appended to\n"
           "FILE.csv, under a header line. Exit code 0 when every meter was written, 3 when\n"
-          "one failed.\n"
+          "one failed. With --verify every meter is read back (column verify: equal or\n"
+          "differs; differences alone give exit code 1).\n"
           "\n"
           "Example:\n"
           "  zorcfg series tank3.dig --port COM2 --log tank3-series.csv\n"}},
@@ -312,6 +337,77 @@ const std::array<CommandInfo, 8> &commands()
           "\n"
           "Example:\n"
           "  zorcfg plot tank3.dig -o tank3.svg --test 12.5\n"}},
+        {Command::History,
+         "history",
+         false,
+         false,
+         {QStringLiteral("-n")},
+         {"Aufruf: zorcfg history [-n N] [--lang de|en] [--json]\n"
+          "\n"
+          "Zeigt die letzten N Aufgaben mit dem Gerät (Vorgabe 20), die neueste zuerst: ID,\n"
+          "Zeit, Programm, Aufgabe, Schnittstelle, Ergebnis. Mit --json jede mit den Wörtern\n"
+          "wie vorgefunden und wie hinterlassen, den Kalibrier-Anzeigen und der .dig-Datei.\n"
+          "zor48x24 und zorcfg schreiben in denselben Verlauf.\n"
+          "\n"
+          "Beispiel:\n"
+          "  zorcfg history -n 5\n",
+          "Usage: zorcfg history [-n N] [--lang de|en] [--json]\n"
+          "\n"
+          "Shows the latest N tasks with the meter (default 20), newest first: ID, time,\n"
+          "program, task, port, result. With --json each with the words as found and as\n"
+          "left, the calibration readings and the .dig file. zor48x24 and zorcfg write into\n"
+          "the same history.\n"
+          "\n"
+          "Example:\n"
+          "  zorcfg history -n 5\n"}},
+        {Command::Report,
+         "report",
+         true,
+         false,
+         {QStringLiteral("-o"), QStringLiteral("--output")},
+         {"Aufruf: zorcfg report ID -o DATEI.pdf [--lang de|en] [--json]\n"
+          "\n"
+          "Schreibt den Servicebericht der Aufgabe ID aus dem Verlauf (last: die neueste) als\n"
+          "PDF: Datum und Zeit, Schnittstelle und Gerät, die Werte wie vorgefunden und wie\n"
+          "hinterlassen mit markierten Unterschieden, die Kalibrier-Anzeigen, fünf Prüfpunkte\n"
+          "und Zeilen für Name und Unterschrift, in der Sprache von --lang.\n"
+          "\n"
+          "Beispiel:\n"
+          "  zorcfg report last -o bericht.pdf\n",
+          "Usage: zorcfg report ID -o FILE.pdf [--lang de|en] [--json]\n"
+          "\n"
+          "Writes the service report of task ID from the history (last: the newest) as a\n"
+          "PDF: date and time, port and device, the values as found and as left with the\n"
+          "differences marked, the calibration readings, five test inputs, and lines for\n"
+          "name and signature, in the language of --lang.\n"
+          "\n"
+          "Example:\n"
+          "  zorcfg report last -o report.pdf\n"},
+         true},
+        {Command::Restore,
+         "restore",
+         true,
+         true,
+         {},
+         {"Aufruf: zorcfg restore ID (--port COMn | --device PFAD) [--lang de|en] [--json]\n"
+          "\n"
+          "Schreibt die Wörter, die die Aufgabe ID des Verlaufs (last: die neueste) im Gerät\n"
+          "vorfand, genau so zurück, die Kalibrierwörter eingeschlossen, liest sie zurück und\n"
+          "vergleicht alle 16. Rückgabewert 0, wenn das Gerät sie hält, 1, wenn es ein Wort\n"
+          "nicht gespeichert hat, 3 bei einem Fehler der Übertragung.\n"
+          "\n"
+          "Beispiel:\n"
+          "  zorcfg restore 17 --port COM1\n",
+          "Usage: zorcfg restore ID (--port COMn | --device PATH) [--lang de|en] [--json]\n"
+          "\n"
+          "Writes the words that task ID of the history (last: the newest) found in the\n"
+          "meter back exactly, calibration words included, reads them back and compares all\n"
+          "16. Exit code 0 when the meter holds them, 1 when it did not store a word, 3 when\n"
+          "the transfer failed.\n"
+          "\n"
+          "Example:\n"
+          "  zorcfg restore 17 --port COM1\n"},
+         true},
     }};
     return table;
 }
@@ -331,7 +427,8 @@ bool isHelp(const QString &arg)
 const QStringList kValueOptions{
     QStringLiteral("--port"), QStringLiteral("--device"), QStringLiteral("--lang"),
     QStringLiteral("-o"),     QStringLiteral("--output"), QStringLiteral("--log"),
-    QStringLiteral("--test"), QStringLiteral("--assign"), QStringLiteral("--unassign")};
+    QStringLiteral("--test"), QStringLiteral("--assign"), QStringLiteral("--unassign"),
+    QStringLiteral("-n")};
 
 std::optional<int> comPortNumber(const QString &name)
 {
@@ -361,6 +458,13 @@ const Phrase kPortAndDevice{"entweder --port oder --device angeben, nicht beides
                             "give either --port or --device, not both"};
 const Phrase kPortNeeded{"--port COMn oder --device PFAD wird gebraucht",
                          "--port COMn or --device PATH is needed"};
+const Phrase kRecordMissing{"die ID fehlt: eine Nummer aus zorcfg history, oder last",
+                            "the ID is missing: a number from zorcfg history, or last"};
+const Phrase kRecordValue{"ID nimmt eine Nummer aus zorcfg history oder last, nicht '%1'",
+                          "ID takes a number from zorcfg history or last, not '%1'"};
+const Phrase kCountValue{"-n nimmt eine Anzahl ab 1, nicht '%1'",
+                         "-n takes a count from 1, not '%1'"};
+const Phrase kOutputNeeded{"-o DATEI.pdf wird gebraucht", "-o FILE.pdf is needed"};
 const Phrase kPortValue{"--port nimmt COM1 bis COM4, nicht '%1'",
                         "--port takes COM1 to COM4, not '%1'"};
 const Phrase kAssignAndUnassign{"entweder --assign oder --unassign angeben, nicht beides",
@@ -468,7 +572,8 @@ ParsedArguments parseArguments(const QStringList &args, int defaultLanguage)
         }
         const bool common = arg == QLatin1String("--lang") || arg == QLatin1String("--json");
         const bool portOption = arg == QLatin1String("--port") || arg == QLatin1String("--device");
-        const bool known = common || portOption || kValueOptions.contains(arg);
+        const bool flag = arg == QLatin1String("--json") || arg == QLatin1String("--verify");
+        const bool known = common || portOption || flag || kValueOptions.contains(arg);
         if (!known) return usage(prefix + say(kUnknownOption, l).arg(arg));
         if (!common && !(portOption && info->usesPort) && !info->ownOptions.contains(arg))
             return usage(prefix + say(kNotAnOptionOf, l).arg(arg, QLatin1String(info->name)));
@@ -476,9 +581,9 @@ ParsedArguments parseArguments(const QStringList &args, int defaultLanguage)
         if (seen.contains(key)) return usage(prefix + say(kGivenTwice, l).arg(arg));
         seen << key;
 
-        if (arg == QLatin1String("--json")) {
+        if (flag) {
             if (value) return usage(prefix + say(kTakesNoValue, l).arg(arg));
-            o.json = true;
+            (arg == QLatin1String("--json") ? o.json : o.verify) = true;
             continue;
         }
         if (!value) {
@@ -497,6 +602,10 @@ ParsedArguments parseArguments(const QStringList &args, int defaultLanguage)
             o.output = *value;
         } else if (arg == QLatin1String("--log")) {
             o.log = *value;
+        } else if (arg == QLatin1String("-n")) {
+            bool ok = false;
+            o.count = value->toInt(&ok);
+            if (!ok || o.count < 1) return usage(prefix + say(kCountValue, l).arg(*value));
         } else if (arg == QLatin1String("--test")) {
             if (!parseTestValue(*value)) return usage(prefix + say(kTestValue, l).arg(*value));
             o.test = *value;
@@ -510,8 +619,17 @@ ParsedArguments parseArguments(const QStringList &args, int defaultLanguage)
     const int wanted = info->takesFile ? 1 : 0;
     if (positional.size() > wanted)
         return usage(prefix + say(kUnexpected, l).arg(positional.at(wanted)));
-    if (positional.size() < wanted) return usage(prefix + say(kFileMissing, l));
-    if (wanted) o.file = positional.first();
+    if (positional.size() < wanted)
+        return usage(prefix + say(info->takesRecord ? kRecordMissing : kFileMissing, l));
+    if (info->takesRecord) {
+        o.record = positional.first();
+        static const QRegularExpression id(QStringLiteral("^([1-9][0-9]{0,17}|last)$"));
+        if (!id.match(o.record).hasMatch()) return usage(prefix + say(kRecordValue, l).arg(o.record));
+    } else if (wanted) {
+        o.file = positional.first();
+    }
+    if (o.command == Command::Report && o.output.isEmpty())
+        return usage(prefix + say(kOutputNeeded, l));
 
     if (o.command == Command::Plot) {
         if (o.output.isEmpty()) return usage(prefix + say(kPictureNeeded, l));

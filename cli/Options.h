@@ -9,7 +9,7 @@
 
 namespace zor::cli {
 
-enum class Command { Show, Read, Write, Verify, Calibrate, Series, Ports, Plot };
+enum class Command { Show, Read, Write, Verify, Calibrate, Series, Ports, Plot, History, Report, Restore };
 
 struct Options
 {
@@ -20,6 +20,9 @@ struct Options
     QString portName;               // "COM2"; "COM1" for --device, as the settings files store it
     QString output;                 // read -o FILE.dig, plot -o OUT.svg|OUT.png
     QString log;                    // series --log FILE.csv
+    QString record;                 // report, restore: a history ID or "last"
+    int count = 20;                 // history -n N: the newest N records
+    bool verify = false;            // write, calibrate, series --verify: read back and compare
     int language = 0;               // 0 German, 1 English
     bool json = false;
     std::optional<std::pair<int, QString>> assign; // ports --assign COMn=DEVICE

@@ -2,6 +2,7 @@
 
 #include "cli/ConfigFile.h"
 #include "cli/DeviceSession.h"
+#include "cli/HistoryCommands.h"
 #include "cli/Options.h"
 #include "cli/Output.h"
 #include "cli/PortsCommand.h"
@@ -10,12 +11,15 @@
 #include "config/FieldRules.h"
 #include "config/Numbers.h"
 #include "config/Scaling.h"
+#include "history/HistoryStore.h"
+#include "history/TaskRecorder.h"
 #include "link/MeterLimits.h"
 #include "link/OpenFailure.h"
 #include "platform/Error.h"
 #include "texts/Phrase.h"
 #include "texts/TextTable.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,8 +36,26 @@ constexpr int kConfigSaved = 192; // "Einstellungen wurden gespeichert"
 
 const Phrase kNoScaling{"%1: %2: Skalin1 und Skalin2 ergeben keine Skalierung",
                         "%1: %2: Skalin1 and Skalin2 give no scaling"};
-const Phrase kStopped{"%1: %2 abgebrochen: %3; das Gerät behält die bis dahin geschriebenen Wörter",
-                      "%1: %2 stopped: %3; the meter keeps the words written so far"};
+const Phrase kStopped{"%1: %2 abgebrochen: %3", "%1: %2 stopped: %3"};
+const Phrase kGivingBack{"%1: die Kalibrierung hat ins Gerät geschrieben und ist nicht fertig "
+                         "geworden: seine Wörter wie vorgefunden werden zurückgeschrieben",
+                         "%1: the calibration wrote to the meter and did not complete: writing "
+                         "its words as found back"};
+const Phrase kGivenBack{"%1: das Gerät hält wieder seine Wörter wie vorgefunden (zurückgelesen "
+                        "und verglichen)",
+                        "%1: the meter holds its words as found again (read back and compared)"};
+const Phrase kNotGivenBack{"%1: Zurückschreiben gescheitert: %2; das Gerät hält womöglich die "
+                           "zuletzt geschriebenen Wörter (%3); seine Wörter wie vorgefunden "
+                           "stehen im Verlauf: zorcfg restore %4",
+                           "%1: writing back failed: %2; the meter may hold the words written "
+                           "last (%3); its words as found are in the history: zorcfg restore %4"};
+const Phrase kNotStored{"%1: das Gerät hat nicht alle Wörter gespeichert: %2",
+                        "%1: the meter did not store every word: %2"};
+const Phrase kWordDiffers{"Wort %1: geschrieben %2, gelesen %3", "word %1: written %2, read %3"};
+const Phrase kNoWordsAsFound{"Eintrag %1 hat keine Wörter wie vorgefunden (sein Lesen misslang)",
+                             "record %1 has no words as found (its read failed)"};
+const Phrase kRestored{"%1: das Gerät hält die Wörter wie vorgefunden von Eintrag %2",
+                       "%1: the meter holds the words as found of record %2"};
 const Phrase kOwnWords{"(die Wörter 0, 2 und 8 gehören dem Gerät: ein Schreiben sendet sie "
                        "zurück, wie sie gelesen wurden)",
                        "(words 0, 2 and 8 are the meter's own: a write sends them back as read)"};
@@ -72,6 +94,8 @@ struct Context
     QTextStream &in;
     Environment &env;
     Printer &p;
+    history::HistoryStore &history;
+    std::optional<qint64> lastRecord = {}; // the id of the last task recorded
 };
 
 QString csvCell(const QString &text)
@@ -166,9 +190,29 @@ bool writable(Context &c, const QString &path)
     }
 }
 
-std::unique_ptr<DeviceSession> openSession(Context &c)
+// Every task of the session goes into the history; a history that cannot be written gives a
+// warning and nothing else. rangeIndex: the range of the file, if there is one.
+void recordTasks(Context &c, DeviceSession &session, int rangeIndex)
+{
+    const history::TaskContext context{
+        QStringLiteral("zorcfg"), c.o.portName, session.deviceName(), rangeIndex,
+        c.o.file.isEmpty() ? QString() : QFileInfo(c.o.file).absoluteFilePath(),
+        c.o.command == Command::Verify ? std::optional(history::TaskName::Verify) : std::nullopt};
+    auto recorder = std::make_unique<history::TaskRecorder>(
+        c.history, [context] { return context; }, [&c] { return c.env.now(); });
+    recorder->onWarning = [&c](const QString &line) { c.p.message(line); };
+    recorder->onRecorded = [&c](qint64 id) {
+        c.lastRecord = id;
+        c.p.set(QStringLiteral("historyId"), double(id));
+    };
+    session.setObserver(std::move(recorder));
+}
+
+std::unique_ptr<DeviceSession> openSession(Context &c, int rangeIndex = -1)
 {
     auto session = std::make_unique<DeviceSession>(c.env, *c.o.port, c.o.portName, c.p);
+    recordTasks(c, *session, rangeIndex);
+    session->setVerifyAfterWrite(c.o.verify);
     c.p.set(QStringLiteral("port"), c.o.portName);
     c.p.set(QStringLiteral("device"), session->deviceName());
     // A device given by its path stands in for COM1: say so once, then messages say COM1.
@@ -186,11 +230,38 @@ std::unique_ptr<DeviceSession> openSession(Context &c)
     return session;
 }
 
-// Reports the outcome; the exit code for a task that did not succeed.
+QString verifyName(const TaskOutcome &outcome)
+{
+    if (!outcome.readBack) return {};
+    return outcome.readBackDiffers() ? QStringLiteral("differs") : QStringLiteral("equal");
+}
+
+// "word 13: written 12000, read 11000; …"
+QString differingWords(const TaskOutcome &outcome)
+{
+    QStringList words;
+    for (int j = 0; j < link::kWordCount; ++j) {
+        const auto i = std::size_t(j);
+        if ((*outcome.readBack)[i] != (*outcome.written)[i])
+            words << say(kWordDiffers).arg(j).arg((*outcome.written)[i]).arg((*outcome.readBack)[i]);
+    }
+    return words.join(QStringLiteral("; "));
+}
+
+// Reports the outcome; the exit code for a task that did not succeed. A read-back that found
+// words the meter did not store is a difference (exit 1).
 std::optional<int> taskFailure(Context &c, const TaskOutcome &outcome)
 {
     c.p.set(QStringLiteral("result"), resultName(outcome.result));
+    if (outcome.readBack) {
+        c.p.set(QStringLiteral("verify"), verifyName(outcome));
+        c.p.words(QStringLiteral("read back"), QStringLiteral("readBack"), *outcome.readBack);
+    }
     if (outcome.result == Result::Succeeded) return std::nullopt;
+    if (outcome.readBackDiffers()) {
+        c.p.error(say(kNotStored).arg(c.o.portName, differingWords(outcome)));
+        return ExitMismatch;
+    }
     if (outcome.result == Result::InputEnded) {
         c.p.error(say(kStopped).arg(c.o.portName, commandName(c.o.command), outcome.reason));
         return ExitUsage;
@@ -359,7 +430,7 @@ int verify(Context &c)
 {
     const auto file = loadFile(c, false);
     if (!file) return ExitFileFault;
-    auto session = openSession(c);
+    auto session = openSession(c, file->record.rangeIndex);
     if (!session) return ExitDeviceFault;
     config::Record r = firstRunRecord();
     const TaskOutcome outcome = session->run(TaskKindValue::Read, r);
@@ -391,7 +462,7 @@ int write(Context &c)
 {
     auto file = loadFile(c, true);
     if (!file) return ExitFileFault;
-    auto session = openSession(c);
+    auto session = openSession(c, file->record.rangeIndex);
     if (!session) return ExitDeviceFault;
     const TaskOutcome outcome = session->run(TaskKindValue::Write, file->record);
     if (const auto failed = taskFailure(c, outcome)) return *failed;
@@ -399,11 +470,13 @@ int write(Context &c)
     return ExitDone;
 }
 
+bool giveBack(Context &c, DeviceSession &session, const TaskOutcome &calibration);
+
 int calibrate(Context &c)
 {
     auto file = loadFile(c, true);
     if (!file) return ExitFileFault;
-    auto session = openSession(c);
+    auto session = openSession(c, file->record.rangeIndex);
     if (!session) return ExitDeviceFault;
     const LineSource readings = [&c](const QString &prompt) {
         c.p.prompt(prompt);
@@ -411,7 +484,10 @@ int calibrate(Context &c)
     };
     const TaskOutcome outcome =
         session->run(TaskKindValue::CalibrateAndWrite, file->record, readings);
-    if (const auto failed = taskFailure(c, outcome)) return *failed;
+    if (const auto failed = taskFailure(c, outcome)) {
+        const bool givenBack = giveBack(c, *session, outcome);
+        return givenBack || *failed == ExitMismatch ? *failed : int(ExitDeviceFault);
+    }
     const link::DeviceBlock &block = session->block();
     c.p.data(QStringLiteral("OffsetReading: %1").arg(block.OffsetReading));
     c.p.data(QStringLiteral("GainFactor: %1").arg(block.GainFactor));
@@ -426,7 +502,7 @@ int series(Context &c)
     auto file = loadFile(c, true);
     if (!file) return ExitFileFault;
     if (!c.o.log.isEmpty() && !writable(c, c.o.log)) return ExitFileFault;
-    auto session = openSession(c);
+    auto session = openSession(c, file->record.rangeIndex);
     if (!session) return ExitDeviceFault;
 
     QString header = QStringLiteral("time,file,result,verify");
@@ -435,13 +511,17 @@ int series(Context &c)
 
     QJsonArray meters;
     int failed = 0;
+    int differing = 0; // written, but the read-back found a word not stored
     int exitCode = ExitDone;
     for (int meter = 1;; ++meter) {
         c.p.message(say(kMeterNumber).arg(meter));
         const TaskOutcome outcome = session->run(TaskKindValue::Write, file->record);
         const bool ok = outcome.result == Result::Succeeded;
         const QString time = isoTime(c.env.now());
-        if (!ok) {
+        if (outcome.readBackDiffers()) {
+            ++differing;
+            c.p.error(say(kMeterFailed).arg(meter).arg(say(kNotStored).arg(c.o.portName, differingWords(outcome))));
+        } else if (!ok) {
             ++failed;
             c.p.error(say(kMeterFailed).arg(meter).arg(outcome.reason));
         } else {
@@ -451,6 +531,9 @@ int series(Context &c)
         QJsonObject entry{{QStringLiteral("number"), meter},
                           {QStringLiteral("time"), time},
                           {QStringLiteral("result"), resultName(outcome.result)},
+                          {QStringLiteral("verify"), outcome.readBack
+                                                         ? QJsonValue(verifyName(outcome))
+                                                         : QJsonValue(QJsonValue::Null)},
                           {QStringLiteral("written"), outcome.written
                                                           ? QJsonValue(wordsJson(*outcome.written))
                                                           : QJsonValue(QJsonValue::Null)}};
@@ -459,7 +542,7 @@ int series(Context &c)
             try {
                 appendCsvLine(c.o.log, header,
                               QStringList{time, csvCell(c.o.file), resultName(outcome.result),
-                                          QString(), wordsCsv(outcome.written)}
+                                          verifyName(outcome), wordsCsv(outcome.written)}
                                   .join(u','));
             } catch (const Error &e) {
                 c.p.error(e.message(c.o.language));
@@ -473,11 +556,61 @@ int series(Context &c)
         if (!answer || answer->trimmed().compare(u'q', Qt::CaseInsensitive) == 0) break;
     }
     c.p.set(QStringLiteral("meters"), meters);
-    c.p.set(QStringLiteral("written"), meters.size() - failed);
-    c.p.set(QStringLiteral("failed"), failed);
-    c.p.message(say(kSeriesSummary).arg(meters.size()).arg(meters.size() - failed).arg(failed));
+    c.p.set(QStringLiteral("written"), meters.size() - failed - differing);
+    c.p.set(QStringLiteral("failed"), failed + differing);
+    c.p.message(say(kSeriesSummary)
+                    .arg(meters.size())
+                    .arg(meters.size() - failed - differing)
+                    .arg(failed + differing));
     if (exitCode == ExitDone && failed > 0) exitCode = ExitDeviceFault;
+    if (exitCode == ExitDone && differing > 0) exitCode = ExitMismatch;
     return exitCode;
+}
+
+// A calibration that wrote to the meter and did not complete gives the meter its words as
+// found back at once, and says what the meter holds then. False when that failed.
+bool giveBack(Context &c, DeviceSession &session, const TaskOutcome &calibration)
+{
+    const std::optional<link::Words> words = session.wordsToGiveBack();
+    if (!words) return true;
+    const std::optional<qint64> calibrationRecord = c.lastRecord;
+    c.p.message(say(kGivingBack).arg(c.o.portName));
+    const TaskOutcome back = session.restore(*words);
+    session.forgetWordsToGiveBack();
+    const bool ok = back.result == Result::Succeeded;
+    c.p.set(QStringLiteral("givenBack"),
+            QJsonObject{{QStringLiteral("result"), resultName(back.result)},
+                        {QStringLiteral("words"), wordsJson(*words)}});
+    if (ok) {
+        c.p.message(say(kGivenBack).arg(c.o.portName));
+    } else {
+        // The meter holds what it took last: the words of the write-back if it got that far.
+        const std::optional<link::Words> &last = back.written ? back.written : calibration.written;
+        c.p.error(say(kNotGivenBack)
+                      .arg(c.o.portName, back.readBackDiffers() ? differingWords(back) : back.reason,
+                           last ? history::wordsText(*last) : QString(),
+                           calibrationRecord ? QString::number(*calibrationRecord)
+                                             : QStringLiteral("last")));
+    }
+    return ok;
+}
+
+int restore(Context &c)
+{
+    const std::optional<history::TaskRecord> record = findRecord(c.o, c.p, c.history);
+    if (!record) return ExitFileFault;
+    c.p.set(QStringLiteral("record"), double(record->id));
+    if (!record->asFound) {
+        c.p.error(say(kNoWordsAsFound).arg(record->id));
+        return ExitFileFault;
+    }
+    auto session = openSession(c, record->rangeIndex);
+    if (!session) return ExitDeviceFault;
+    const TaskOutcome outcome = session->restore(*record->asFound);
+    if (const auto failed = taskFailure(c, outcome)) return *failed;
+    c.p.words(QStringLiteral("written"), QStringLiteral("written"), *outcome.written);
+    c.p.message(say(kRestored).arg(c.o.portName).arg(record->id));
+    return ExitDone;
 }
 
 // A usage error: one line on standard error, and with --json an object on standard output.
@@ -514,7 +647,8 @@ int runZorcfg(const QStringList &args, QTextStream &in, QTextStream &out, QTextS
     LanguageScope language(o.language);
     Printer printer(out, err, o.json, env.isTerminal(1), env.isTerminal(2));
     printer.set(QStringLiteral("command"), commandName(o.command));
-    Context c{o, in, env, printer};
+    history::HistoryStore store;
+    Context c{o, in, env, printer, store};
 
     int exitCode = ExitUsage;
     switch (o.command) {
@@ -541,6 +675,15 @@ int runZorcfg(const QStringList &args, QTextStream &in, QTextStream &out, QTextS
         break;
     case Command::Plot:
         exitCode = plot(c);
+        break;
+    case Command::History:
+        exitCode = listHistory(o, printer, store);
+        break;
+    case Command::Report:
+        exitCode = writeReport(o, printer, store);
+        break;
+    case Command::Restore:
+        exitCode = restore(c);
         break;
     }
     printer.finish(exitCode);

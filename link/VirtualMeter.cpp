@@ -10,6 +10,7 @@ namespace {
 constexpr quint8 kCommand = 166;
 constexpr int kReadEnd = 32;  // last frame position answered with a stored byte
 constexpr int kWriteEnd = 64; // last frame position carrying a new word byte
+constexpr int kLastWriteReply = 2 * kWriteEnd + 1; // the meter's answer to the last word byte
 } // namespace
 
 VirtualMeter::VirtualMeter(zor::Scheduler &scheduler) : m_scheduler(scheduler) {}
@@ -70,7 +71,8 @@ void VirtualMeter::silence()
 void VirtualMeter::takePendingWords()
 {
     if (!m_pending) return;
-    m_words = *m_pending;
+    for (int j = 0; j < 16; ++j)
+        if (!unstoredWords.count(j)) m_words[std::size_t(j)] = (*m_pending)[std::size_t(j)];
     m_pending.reset();
 }
 
@@ -102,6 +104,7 @@ std::optional<quint8> VirtualMeter::answerFor(quint8 byte)
     if (k == 0) {
         if (byte != kCommand) return std::nullopt; // waits for its command
         m_framePos = 1;
+        ++m_frames;
         return acknowledgement.value_or(kCommand);
     }
     ++m_framePos;
@@ -124,6 +127,7 @@ void VirtualMeter::send(quint8 byte, int earliestMs)
 {
     const int pos = m_replyPos++;
     if (dropReplies.count(pos) != 0) return;
+    if (pos == kLastWriteReply && cutFrames.count(m_frames) != 0) return;
     const qint64 now = m_scheduler.nowMs();
     // Bytes leave one after the other, each taking one byte time on the line.
     m_lineFreeAt = std::max(now + earliestMs, m_lineFreeAt) + byteTimeMs;

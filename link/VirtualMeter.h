@@ -77,6 +77,9 @@ public:
     std::set<int> dropReplies;             // reply positions that are lost
     std::map<int, int> extraAfterReply;    // reply position → count of extra bytes after it
     quint8 extraByte = 0x55;
+    std::set<int> unstoredWords;           // words a write leaves as they were
+    std::set<int> cutFrames; // frames (the n-th since start, from 1) that lose their last reply byte
+    int framesSeen() const { return m_frames; }
 
 private:
     void powerUp();
@@ -102,6 +105,7 @@ private:
     qint64 m_lineFreeAt = 0; // the line towards the host is busy until then
     int m_framePos = 0;      // frame position of the next byte the meter takes
     int m_replyPos = 0;
+    int m_frames = 0; // command bytes taken
     std::vector<std::unique_ptr<zor::OneShotTimer>> m_timers;
 };
 

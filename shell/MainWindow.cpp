@@ -7,6 +7,7 @@
 #include "platform/Desktop.h"
 #include "platform/Guard.h"
 #include "platform/Scheduler.h"
+#include "shell/MainWindowHistory.h"
 #include "shell/MaskEdit.h"
 #include "shell/Pictures.h"
 #include "texts/AboutBox.h"
@@ -215,6 +216,9 @@ void TForm1::connectHandlers()
     connect(this, &TForm1::recordChanged, this, &TForm1::characteristicRecord);
     on(ui.Hilfe2, &QAction::triggered, &TForm1::Hilfe2Click);
     on(ui.About1, &QAction::triggered, &TForm1::About1Click);
+    on(ui.MenueVerlauf, &QAction::triggered, &TForm1::MenueVerlaufClick);
+    on(ui.MenuePruefen, &QAction::triggered, &TForm1::MenuePruefenClick);
+    connect(this, &TForm1::languageApplied, this, &TForm1::applyHistoryLanguage);
     on(ui.Grenzwertart, &QToolButton::clicked, &TForm1::GrenzwertartClick);
     on(ui.polaritaet, &QToolButton::clicked, &TForm1::polaritaetClick);
     on(ui.switchpower, &QCheckBox::toggled, &TForm1::switchpowerClick);
@@ -367,24 +371,21 @@ void TForm1::ReadbuttClick()
 {
     m_taskCalibrate = false;
     m_taskConfigure = false;
-    if (m_windows.programForm)
-        runModal(*m_windows.programForm);
+    runTaskDialog();
 }
 
 void TForm1::SkalbuttClick()
 {
     m_taskCalibrate = false;
     m_taskConfigure = true;
-    if (m_windows.programForm)
-        runModal(*m_windows.programForm);
+    runTaskDialog();
 }
 
 void TForm1::KalParButtClick()
 {
     m_taskCalibrate = true;
     m_taskConfigure = true;
-    if (m_windows.programForm)
-        runModal(*m_windows.programForm);
+    runTaskDialog();
 }
 
 // ---- language, help and About boxes ------------------------------------------------------------

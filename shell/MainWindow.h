@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -26,6 +27,9 @@ class Scheduler;
 namespace link {
 class Link;
 }
+namespace history {
+struct TaskRecord;
+}
 } // namespace zor
 
 namespace zor::gui {
@@ -33,6 +37,7 @@ class CharacteristicWindow;
 }
 
 class TComPreSelect;
+class TProgramForm;
 class TZORHelpDeu;
 class TZORHelpEng;
 class TZOR1about;
@@ -40,7 +45,8 @@ class TZOR1about;
 // The main window: the configuration, the switches, the port menu, the task buttons.
 // The form is MainWindow.ui; its handlers live by concern in MainWindowEditing.cpp (the
 // configuration), MainWindowPorts.cpp (port choice and switches), MainWindowFiles.cpp (settings
-// files, start and close) and MainWindowHelpBar.cpp (the help bar).
+// files, start and close), MainWindowHelpBar.cpp (the help bar) and MainWindowHistory.cpp (the
+// meter history, restore and the read-back after a write).
 class TForm1 : public QMainWindow, public zor::tasks::TaskHost
 {
     Q_OBJECT
@@ -75,6 +81,11 @@ public:
     void startTimer3() override;
     void disableSwitchpower() override;
     void disableSwitchsignal() override;
+    std::optional<zor::link::Words> restoreWords() const override;
+    bool verifyAfterWrite() const override;
+
+    // Records the task dialog's tasks in the meter history.
+    void attachHistory(TProgramForm &taskForm);
 
     void appendMem(const QString &line);
     QStringList memLines() const;
@@ -115,6 +126,8 @@ public:
     void Hilfe2Click();
     void About1Click();
     void Image1DblClick();
+    void MenueVerlaufClick();
+    void MenuePruefenClick();
     // The characteristic window: the menu item and a double click on Testout1 open it.
     void Kennlinie1Click();
     void characteristicLanguage(int language);
@@ -175,6 +188,14 @@ private:
     // A damaged "initdig.txt": a valid state from what it gives validly, and the error to show.
     zor::Error recoverFromDamagedInitFile(const zor::Error &cause);
     void showFileName(const QString &path);
+    // The task dialog for the task the selector names; then the offer to give a meter back the
+    // words a calibration took from it.
+    void runTaskDialog();
+    void offerGiveBack();
+    void takeRecordedWords(const zor::history::TaskRecord &record, bool asLeft);
+    void restoreRecord(const zor::history::TaskRecord &record);
+    void saveReport(const zor::history::TaskRecord &record);
+    void applyHistoryLanguage(int language);
     // The load command's steps after its dialog.
     void loadSettingsFile(const QString &path);
     void openRecentFile(const QString &path);
@@ -202,6 +223,9 @@ private:
     QString m_pendingFile; // to load once the first-run dialog has closed
 
     std::unique_ptr<zor::OneShotTimer> m_starttimer, m_powerontimer, m_Timer2, m_Timer3;
+
+    struct HistoryParts;
+    std::unique_ptr<HistoryParts> m_history;
 
     // Help bar: element → entry (−1 empties the bar); mouse moves and focus entries.
     QHash<QObject *, std::function<int()>> m_helpMove;

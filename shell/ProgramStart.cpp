@@ -36,6 +36,7 @@ ProgramWindows::ProgramWindows(zor::Scheduler &scheduler, zor::link::Link &link)
     w.about = about.get();
     w.portAssignment = portAssignment.get();
     form1->setWindows(w);
+    form1->attachHistory(*programForm);
 
     // Port failures go to the main window's memo, unless the task dialog is the active window.
     TForm1 *main = form1.get();

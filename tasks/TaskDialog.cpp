@@ -147,7 +147,12 @@ void TProgramForm::connectControls()
 void TProgramForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (event->spontaneous()) return;
+    FormShow();
+    if (m_startOnShow) {
+        m_startOnShow = false;
+        weiterbuttonClick();
+    }
 }
 
 void TProgramForm::keyPressEvent(QKeyEvent *event)

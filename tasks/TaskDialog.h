@@ -33,6 +33,9 @@ public:
     ~TProgramForm() override;
 
     zor::tasks::TaskSequence &sequence() { return *m_sequence; }
+    // The next showing starts the task at once, as if o.k. had been clicked (the user has
+    // already said yes).
+    void startOnShow() { m_startOnShow = true; }
 
     // The form's controls.
     QFrame *taskpanel;
@@ -68,4 +71,5 @@ private:
     std::unique_ptr<View> m_view;
     std::unique_ptr<zor::tasks::TaskSequence> m_sequence;
     bool m_closing = false;
+    bool m_startOnShow = false;
 };

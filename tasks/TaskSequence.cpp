@@ -6,6 +6,7 @@
 #include "link/TransferCycle.h"
 #include "platform/Error.h"
 #include "platform/Guard.h"
+#include "texts/Phrase.h"
 #include "texts/TextTable.h"
 
 #include <cmath>
@@ -52,6 +53,36 @@ enum Entry {
 };
 
 constexpr quint8 kEnterKey = 13;
+
+// The restore task and the read-back after a write.
+constexpr Phrase kRestoreQuestion{"Aufgezeichnete Gerätedaten zurückschreiben?",
+                                  "write the recorded device data back?"};
+constexpr Phrase kRestoreTask{"Aufgezeichnete Gerätedaten zurückschreiben",
+                              "write the recorded device data back"};
+constexpr Phrase kRestoring{"Gerät wiederherstellen...", "restore device..."};
+constexpr Phrase kReadingBack{"Gerät zurücklesen...", "read back device..."};
+constexpr Phrase kRestored{"Das Gerät hält wieder die aufgezeichneten Daten.",
+                           "the device holds the recorded data again"};
+constexpr Phrase kReadBackEqual{"Zurückgelesen: alle 16 Wörter wie geschrieben.",
+                                "read back: all 16 words as written"};
+constexpr Phrase kReadBackDiffers{"Fehler: das Gerät hat nicht alle Wörter gespeichert!",
+                                  "error: the device did not store every word!"};
+constexpr Phrase kClosedEarly{"vor dem Ende der Aufgabe geschlossen", "closed before the task ended"};
+constexpr Phrase kWordDiffers{"Wort %1: geschrieben %2, gelesen %3",
+                              "word %1: written %2, read %3"};
+
+QString errorText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Error &e) {
+        return e.message(Language);
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+    }
+    return {};
+}
 
 // Trunc(2000 / reading × 8192 + 0.5); a reading of 0 gives 1.
 qint32 gainFactorFor(qint64 reading)
@@ -101,6 +132,8 @@ void TaskSequence::cancelPendingSteps()
     m_passRunning = false;
     m_readingOpen = false;
     m_readingTaken = false;
+    m_readBackNext = false;
+    m_readBackPass = false;
 }
 
 void TaskSequence::step(const std::function<void()> &body)
@@ -108,20 +141,29 @@ void TaskSequence::step(const std::function<void()> &body)
     try {
         body();
     } catch (...) {
-        endTask(false);
+        endTask(false, errorText(std::current_exception()));
         throw;
     }
 }
 
-void TaskSequence::endTask(bool ok)
+void TaskSequence::endTask(bool ok, const QString &failure)
 {
     if (!m_taskRunning) return;
     m_taskRunning = false;
+    if (m_observer) m_observer->taskEnded(ok, ok ? QString() : failure.isEmpty() ? m_failure : failure);
     if (onTaskEnded) onTaskEnded(ok);
+}
+
+void TaskSequence::abandonTask(const QString &why)
+{
+    if (!m_taskRunning) return;
+    m_taskRunning = false;
+    if (m_observer) m_observer->taskEnded(false, why);
 }
 
 void TaskSequence::initform()
 {
+    abandonTask(say(kClosedEarly));
     cancelPendingSteps();
     // A cycle still running from before a close would switch the lines and close the port
     // under the new task, and its window would keep the next pass from starting.
@@ -131,7 +173,11 @@ void TaskSequence::initform()
     m_view.clearInfo();
     m_view.setInfoColour(InfoColour::White);
 
-    if (m_host.TaskCalibrate() && m_host.TaskConfigure()) {
+    m_restoreWords = m_host.restoreWords();
+    if (m_restoreWords) {
+        m_view.setTasklabel(say(kRestoreQuestion));
+        m_state.TaskKind = TaskKindValue::Restore;
+    } else if (m_host.TaskCalibrate() && m_host.TaskConfigure()) {
         m_view.setTasklabel(T(QuestionCalibrate));
         m_state.TaskKind = TaskKindValue::CalibrateAndWrite;
     } else if (m_host.TaskConfigure()) {
@@ -162,6 +208,13 @@ void TaskSequence::initform()
 void TaskSequence::weiterbuttonClick()
 {
     m_taskRunning = true;
+    m_asFound.reset();
+    m_readBack.reset();
+    m_failure.clear();
+    // A restore always reads back; the other writing tasks when the user asks for it.
+    m_verify = m_state.TaskKind == TaskKindValue::Restore ||
+               (m_state.TaskKind != TaskKindValue::Read && m_host.verifyAfterWrite());
+    if (m_observer) m_observer->taskStarted(m_state.TaskKind);
     step([this] { startTask(); });
 }
 
@@ -194,6 +247,9 @@ void TaskSequence::startTask()
     case TaskKindValue::Read:
         m_view.setTasklabel(T(ReadDevice));
         break;
+    case TaskKindValue::Restore:
+        m_view.setTasklabel(say(kRestoreTask));
+        break;
     }
     for (Control c : {Control::weiterbutton, Control::Abbruchbutton, Control::Fertigbutton,
                       Control::nochmalbutton})
@@ -205,6 +261,10 @@ void TaskSequence::startPass(int expectedCount)
 {
     link::BuildSendBlock(m_block, m_cycle.SendBuffer, m_cycle.RecBuffer);
     m_cycle.ExpectedCount = expectedCount;
+    if (expectedCount == link::kWriteReplyBytes) {
+        m_written = m_block.ParamWords;
+        if (m_observer) m_observer->writePassStarted(m_written);
+    }
     m_passRunning = true;
     m_dialogActive = false;
     m_view.showTransferWindow();
@@ -224,14 +284,19 @@ bool TaskSequence::checkReply()
 {
     if (m_cycle.RecBuffer[0] != m_cycle.SendBuffer[0]) {
         addInfoWithPort(NoInterfaceAt);
+        m_failure = T(NoInterfaceAt) + m_link.PortName;
         // When the port did not open: why, and what to do.
         const QString cause = m_link.lastFailureLine(m_link.PortName);
-        if (!cause.isEmpty()) m_view.addInfo(cause);
+        if (!cause.isEmpty()) {
+            m_view.addInfo(cause);
+            m_failure += QStringLiteral("; ") + cause;
+        }
         return false;
     }
     m_view.addInfo(QStringLiteral("Interface... O.K."));
     if (m_cycle.RecBuffer[1] != link::kCommandByte) {
         m_view.addInfo(T(TransmissionError));
+        m_failure = T(TransmissionError);
         return false;
     }
     m_view.addInfo(T(ConnectionOk));
@@ -242,6 +307,7 @@ bool TaskSequence::checkReply()
         return true;
     }
     m_view.addInfo(T(ReceiveError));
+    m_failure = T(ReceiveError);
     return false;
 }
 
@@ -260,12 +326,21 @@ void TaskSequence::evaluatePass()
         m_view.setFocus(Control::nochmalbutton);
     }
 
+    if (m_readBackPass) {
+        m_readBackPass = false;
+        evaluateReadBack();
+        return;
+    }
+
     if (m_state.FirstPass) {
         link::UnpackReply(m_block, m_cycle.RecBuffer);
+        if (m_state.TransferOK) m_asFound = m_block.ReadWords;
+        if (m_observer) m_observer->readPassEvaluated(m_state.TransferOK, m_block.ReadWords);
         if (!m_state.TransferOK) endTask(false);
         return;
     }
 
+    if (m_observer) m_observer->writePassEvaluated(m_state.TransferOK);
     m_view.setLabel1(QString());
     switch (m_state.TaskKind) {
     case TaskKindValue::Read:
@@ -289,12 +364,24 @@ void TaskSequence::evaluatePass()
         endTask(m_state.TransferOK);
         break;
     case TaskKindValue::Write:
+        if (m_state.TransferOK && m_verify) {
+            m_readBackNext = true;
+            break;
+        }
         if (m_state.TransferOK) {
             m_view.clearInfo();
             m_view.addInfo(T(WriteSucceeded));
         }
         showFinishButtons();
         endTask(m_state.TransferOK);
+        break;
+    case TaskKindValue::Restore:
+        if (m_state.TransferOK) {
+            m_readBackNext = true;
+            break;
+        }
+        showFinishButtons();
+        endTask(false);
         break;
     case TaskKindValue::CalibrateAndWrite:
         if (m_state.TransferOK)
@@ -324,14 +411,76 @@ void TaskSequence::calibrationStep()
         m_offsettimer->start();
         openReading(AdjustOffset);
     } else {
-        m_view.clearInfo();
-        m_view.addInfo(T(CalibrationSucceeded));
+        // The meter holds its new calibration: nothing to give back any more.
+        m_giveBack.reset();
         m_view.setLabel1(QString());
         m_view.setVisible(Control::KalPan, false);
         m_view.setVisible(Control::Anzeige, false);
+        if (m_verify) {
+            m_readBackNext = true;
+            return;
+        }
+        m_view.clearInfo();
+        m_view.addInfo(T(CalibrationSucceeded));
         showFinishButtons();
         endTask(true);
     }
+}
+
+void TaskSequence::startReadBack()
+{
+    m_view.setInfoColour(InfoColour::White);
+    m_view.clearInfo();
+    m_view.addInfo(say(kReadingBack));
+    m_view.setLabel1(say(kReadingBack));
+    addInfoWithPort(ReadingFrom);
+    m_readBackPass = true;
+    startPass(link::kReadReplyBytes);
+}
+
+void TaskSequence::evaluateReadBack()
+{
+    link::DeviceBlock back;
+    link::UnpackReply(back, m_cycle.RecBuffer);
+    if (m_observer) m_observer->readBackEvaluated(m_state.TransferOK, back.ReadWords);
+    m_view.setLabel1(QString());
+    if (!m_state.TransferOK) {
+        showFinishButtons();
+        endTask(false);
+        return;
+    }
+    m_readBack = back.ReadWords;
+    QStringList differences;
+    for (int j = 0; j < link::kWordCount; ++j) {
+        const auto i = std::size_t(j);
+        if (back.ReadWords[i] != m_written[i])
+            differences << say(kWordDiffers).arg(j).arg(m_written[i]).arg(back.ReadWords[i]);
+    }
+    m_view.clearInfo();
+    if (!differences.isEmpty()) {
+        m_view.setInfoColour(InfoColour::Red);
+        m_view.addInfo(say(kReadBackDiffers));
+        for (const QString &line : differences)
+            m_view.addInfo(line);
+        showFinishButtons();
+        endTask(false, say(kReadBackDiffers) + u' ' + differences.join(QStringLiteral("; ")));
+        return;
+    }
+    switch (m_state.TaskKind) {
+    case TaskKindValue::Restore:
+        if (m_giveBack == m_written) m_giveBack.reset();
+        m_view.addInfo(say(kRestored));
+        break;
+    case TaskKindValue::CalibrateAndWrite:
+        m_view.addInfo(T(CalibrationSucceeded));
+        break;
+    default:
+        m_view.addInfo(T(WriteSucceeded));
+        break;
+    }
+    m_view.addInfo(say(kReadBackEqual));
+    showFinishButtons();
+    endTask(true);
 }
 
 void TaskSequence::openReading(int stepEntry)
@@ -368,9 +517,17 @@ void TaskSequence::resettimerTimer()
             m_view.setLabel1(T(Reprogram));
             break;
         case TaskKindValue::CalibrateAndWrite:
+            // From here on the meter loses its words as found until the calibration completes;
+            // a repeated calibration keeps the words of the first.
+            if (!m_giveBack) m_giveBack = m_asFound;
             m_view.addInfo(T(Initialise));
             m_view.setLabel1(T(Initialise));
             link::SetCalibrationStart(m_block);
+            break;
+        case TaskKindValue::Restore:
+            m_view.addInfo(say(kRestoring));
+            m_view.setLabel1(say(kRestoring));
+            m_block.ParamWords = *m_restoreWords;
             break;
         case TaskKindValue::Write:
             refuseUnwritable(m_block);
@@ -381,6 +538,9 @@ void TaskSequence::resettimerTimer()
         }
         addInfoWithPort(WriteDataTo);
         startPass(link::kWriteReplyBytes);
+    } else if (m_readBackNext) {
+        m_readBackNext = false;
+        startReadBack();
     } else {
         try {
             m_link.port().setDtr(true);
@@ -401,6 +561,7 @@ void TaskSequence::offsettimerTimer()
 
 void TaskSequence::FormClose()
 {
+    abandonTask(say(kClosedEarly));
     cancelPendingSteps();
     m_host.startPowerontimer();
     m_host.startTimer3();
@@ -452,6 +613,7 @@ void TaskSequence::takeReading()
         m_view.setAnzeigeText(shown);
     }
 
+    m_reading = number;
     m_readingTaken = true;
     m_view.setVisible(Control::Fertigbutton, false);
     m_view.setVisible(Control::OKButton, true);
@@ -470,6 +632,7 @@ void TaskSequence::confirmReading()
     m_readingTaken = false;
     m_view.setVisible(Control::OKButton, false);
     m_view.setVisible(Control::Anzeige, false);
+    if (m_observer) m_observer->readingConfirmed(m_state.GainStep ? AdjustGain : AdjustOffset, m_reading);
     if (m_state.GainStep) {
         m_state.GainStep = false;
         m_state.CalibrationDone = true;

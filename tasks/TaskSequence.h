@@ -4,10 +4,12 @@
 #include "link/DeviceBlock.h"
 #include "link/MeterLimits.h"
 #include "platform/Scheduler.h"
+#include "tasks/TaskObserver.h"
 
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace zor::link {
 class Link;
@@ -16,7 +18,8 @@ class TransferCycle;
 
 namespace zor::tasks {
 
-enum class TaskKindValue : quint8 { Read = 0, Write = 1, CalibrateAndWrite = 2 };
+// Restore: write recorded words back exactly (calibration words included) and read them back.
+enum class TaskKindValue : quint8 { Read = 0, Write = 1, CalibrateAndWrite = 2, Restore = 3 };
 
 // The background of Info: white while working, lime after success, red after a failure.
 enum class InfoColour { White, Lime, Red };
@@ -76,6 +79,11 @@ public:
     virtual void startTimer3() = 0;       // 600 ms: switchpower enabled again
     virtual void disableSwitchpower() = 0;
     virtual void disableSwitchsignal() = 0;
+    // Words to restore, read when the dialog resets: a restore task instead of the selector's.
+    virtual std::optional<link::Words> restoreWords() const { return std::nullopt; }
+    // Read the meter back after the last write pass of a write or calibrate task and compare
+    // all 16 words.
+    virtual bool verifyAfterWrite() const { return false; }
 };
 
 struct TaskState
@@ -108,6 +116,21 @@ public:
     void OKButtonClick();
 
     const TaskState &state() const { return m_state; }
+    // Told what each task does; nullptr for nobody.
+    void setObserver(TaskObserver *observer) { m_observer = observer; }
+    // The meter's words as found by a calibration that has written to the meter but not
+    // completed (a failed pass, a close, readings that ran out): what a restore gives back.
+    // Kept over repetitions until a calibration completes, a restore of them succeeds or
+    // forgetWordsToGiveBack().
+    const std::optional<link::Words> &wordsToGiveBack() const { return m_giveBack; }
+    void forgetWordsToGiveBack() { m_giveBack.reset(); }
+    // The running task stops before its end (the dialog closes, the readings ran out): the
+    // observer is told it failed, for this reason. Nothing when no task runs.
+    void abandonTask(const QString &why);
+    // The words the last write pass sent.
+    const link::Words &lastWritten() const { return m_written; }
+    // The words the read-back of the task read, when it completed.
+    const std::optional<link::Words> &readBackWords() const { return m_readBack; }
     link::DeviceBlock &block() { return m_block; }
     const link::DeviceBlock &block() const { return m_block; }
     // True while the dialog counts as the active window: shown, and no transfer window over it.
@@ -132,7 +155,8 @@ private:
     void cancelPendingSteps();
     // Runs a step of the task: an error escaping it ends the task, then goes on to the caller.
     void step(const std::function<void()> &body);
-    void endTask(bool ok);
+    // failure: the line that says why; empty for the last failed check.
+    void endTask(bool ok, const QString &failure = {});
     void startTask();
     void takeReading();
     void confirmReading();
@@ -141,6 +165,8 @@ private:
     void evaluatePass();
     bool checkReply();
     void showFinishButtons();
+    void startReadBack();
+    void evaluateReadBack();
     void calibrationStep();
     void openReading(int stepEntry);
     void waittimerTimer();
@@ -159,6 +185,17 @@ private:
 
     TaskState m_state;
     link::DeviceBlock m_block;
+    TaskObserver *m_observer = nullptr;
+    std::optional<link::Words> m_restoreWords; // a restore task writes these
+    link::Words m_written{};                   // the words of the last write pass
+    std::optional<link::Words> m_asFound;      // the words of this task's read pass
+    std::optional<link::Words> m_giveBack;
+    std::optional<link::Words> m_readBack;
+    QString m_failure;          // the last failed check line
+    qint64 m_reading = 0;       // the reading AnzeigeExit took
+    bool m_verify = false;      // a read-back follows the last write pass
+    bool m_readBackNext = false; // the pause ends in the read-back pass
+    bool m_readBackPass = false; // the running pass reads back
     bool m_dialogActive = false;
     bool m_taskRunning = false;  // weiterbutton started the task and its end is not yet told
     bool m_passRunning = false;  // a pass was started and its end not yet evaluated

@@ -6,6 +6,9 @@
 // assignment, with the result of a failed test.
 #include "config/CharacteristicWindow.h"
 #include "config/Scaling.h"
+#include "history/HistoryStore.h"
+#include "history/HistoryWindow.h"
+#include "history/ServiceReport.h"
 #include "link/Link.h"
 #include "link/PortAssignmentWindow.h"
 #include "link/PortAssignments.h"
@@ -20,6 +23,7 @@
 #include "texts/AboutBox.h"
 #include "texts/HelpBoxes.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -40,6 +44,56 @@ QByteArray initFile(int language)
     for (int i = 0; i < 20; ++i)
         out += (lines[i] ? QByteArray(lines[i]) : QByteArray::number(language)) + "\r\n";
     return out;
+}
+
+// A few tasks in the history: a calibration, a write cut at its last reply byte, its restore.
+void recordSomeTasks()
+{
+    namespace hi = zor::history;
+    const zor::link::Words found = {7,     0,     8300,  2049,  128,   2,     3048,  2948,
+                                    48879, 10000, 12000, 10000, 12000, 11000, 10900, 1};
+    zor::link::Words calibrated = found;
+    calibrated[0] = 65533;
+    calibrated[2] = 8200;
+    zor::link::Words written = {65533, 100, 8200, 1042, 0, 4, 1150, 1050,
+                                48879, 10400, 12000, 10000, 11000, 10800, 10700, 1};
+    hi::HistoryStore store;
+    hi::TaskRecord r;
+    r.timeUtc = QDateTime(QDate(2024, 5, 6), QTime(8, 0), Qt::UTC);
+    r.utcOffsetS = 7200;
+    r.program = QStringLiteral("zor48x24");
+    r.portName = QStringLiteral("COM1");
+    r.device = QStringLiteral("/dev/ttyUSB0");
+    r.rangeIndex = 1;
+    r.task = hi::TaskName::Calibrate;
+    r.done = true;
+    r.asFound = found;
+    r.asLeft = calibrated;
+    r.asLeftAcknowledged = true;
+    r.offsetReading = -3;
+    r.gainReading = 1998;
+    store.add(r);
+    r.timeUtc = r.timeUtc.addSecs(600);
+    r.task = hi::TaskName::Write;
+    r.done = false;
+    r.failure = QStringLiteral("Fehler Empfang");
+    r.asFound = calibrated;
+    r.asLeft = written;
+    r.asLeftAcknowledged = false;
+    r.offsetReading.reset();
+    r.gainReading.reset();
+    r.digPath = QStringLiteral("/home/lab/tank3.dig");
+    store.add(r);
+    r.timeUtc = r.timeUtc.addSecs(120);
+    r.task = hi::TaskName::Restore;
+    r.done = true;
+    r.failure.clear();
+    r.asFound = written;
+    r.asLeft = calibrated;
+    r.asLeftAcknowledged = true;
+    r.readBack = calibrated;
+    r.digPath.clear();
+    store.add(r);
 }
 
 // A USB adapter and an on-board UART; the adapter may not be opened by this user.
@@ -135,8 +189,10 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
-    // The assignments of a scratch user, not the developer's.
+    // The assignments of a scratch user, not the developer's; a few tasks in its history.
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+    recordSomeTasks();
     QFile f(QStringLiteral("initdig.txt"));
     f.open(QIODevice::WriteOnly);
     f.write(initFile(language));
@@ -172,6 +228,22 @@ int main(int argc, char **argv)
     w.helpEng->hide();
     shoot(w.about.get(), QStringLiteral("about"));
     w.about->hide();
+    w.form1->findChild<QAction *>(QStringLiteral("MenueVerlauf"))->trigger();
+    if (auto *history = w.form1->findChild<HistoryWindow *>()) {
+        history->choose(2); // the write cut short: differences on both sides
+        shoot(history, QStringLiteral("history"));
+        history->hide();
+        try {
+            zor::history::HistoryStore store;
+            zor::history::writeReportPdf(*store.find(1), folder.filePath(QStringLiteral("report.pdf")));
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "report: %s\n", e.what());
+            ++failures;
+        }
+    } else {
+        ++failures;
+    }
+
     SamplePorts samplePorts;
     // COM1 as the environment names it, COM2 assigned, COM3 and COM4 by default.
     for (const char *name : {"ZOR_COM2", "ZOR_COM3", "ZOR_COM4"})

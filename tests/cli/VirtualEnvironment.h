@@ -8,6 +8,8 @@
 #include "platform/VirtualClock.h"
 #include "tests/support/PortsSupport.h"
 
+#include <QIODevice>
+#include <QTextStream>
 #include <functional>
 #include <map>
 #include <set>
@@ -30,6 +32,17 @@ public:
     link::VirtualMeterPort *port = nullptr; // the port of the running command
     int portsMade = 0;
     FakePortCatalogue catalogue; // the machine's serial ports
+
+    // zorcfg with these arguments and standard input; its output and errors into out and err.
+    int zorcfg(const QStringList &args, QString input, QString &out, QString &err)
+    {
+        out.clear();
+        err.clear();
+        QTextStream i(&input, QIODevice::ReadOnly);
+        QTextStream o(&out);
+        QTextStream e(&err);
+        return cli::runZorcfg(args, i, o, e, *this);
+    }
 
     zor::Scheduler &scheduler() override { return clock; }
     const link::PortCatalogue &portCatalogue() const override { return catalogue; }

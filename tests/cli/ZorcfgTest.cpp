@@ -677,7 +677,7 @@ TEST_F(Zorcfg, CalibrateStopsWhenTheReadingsRunOut)
     input = "5\n";
     EXPECT_EQ(run({"calibrate", dig(), "--port", "COM1", "--lang", "en"}), cli::ExitUsage);
     EXPECT_TRUE(err.contains("the input ended before the display reading")) << err.toStdString();
-    EXPECT_EQ(env.meterWords[0], 5) << "the offset written before the input ended";
+    EXPECT_EQ(env.meterWords, kMeterWords) << "the words as found written back";
 }
 
 TEST_F(Zorcfg, SeriesWritesMeterAfterMeterAndAppendsOneLogLinePerMeter)

@@ -35,16 +35,9 @@ protected:
     // The calibration's readings, each typed and confirmed, each write pass run to its end.
     void calibrate(bool failGainWrite)
     {
-        form.weiterbutton->click();
-        finishPass();
-        clock.advance(1500);
-        finishPass();
-        for (const char *reading : {"   -3", " 1998"}) {
-            typeReading(QString::fromLatin1(reading));
+        runCalibration([this, failGainWrite] {
             if (failGainWrite && wanted.size() == 2) meter.noMeter = true;
-            form.OKButton->click();
-            finishPass();
-        }
+        });
     }
 
     std::vector<End> ends;

@@ -23,6 +23,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 // Readable failure messages.
@@ -57,6 +58,8 @@ public:
     bool switchpower = true;
     bool switchsignal = true;
     QStringList calls; // what the dialog asked of the main window, in order
+    std::optional<link::Words> restore; // a restore task instead of the selector's
+    bool verify = false;                // read back after the write
 
     bool TaskCalibrate() const override { return taskCalibrate; }
     bool TaskConfigure() const override { return taskConfigure; }
@@ -70,6 +73,8 @@ public:
     void startTimer3() override { calls << QStringLiteral("Timer3"); }
     void disableSwitchpower() override { calls << QStringLiteral("switchpower off"); }
     void disableSwitchsignal() override { calls << QStringLiteral("switchsignal off"); }
+    std::optional<link::Words> restoreWords() const override { return restore; }
+    bool verifyAfterWrite() const override { return verify; }
 };
 
 enum class Task { Read, Write, CalibrateAndWrite };
@@ -136,6 +141,23 @@ protected:
         finishPass();
         clock.advance(1500);
         finishPass();
+    }
+
+    // A calibration from o.k. to the evaluation of its final write pass: offset -3, gain 1998,
+    // each typed and confirmed; beforeFinalWrite acts just before the last o.k.
+    void runCalibration(const std::function<void()> &beforeFinalWrite = {})
+    {
+        form.weiterbutton->click();
+        finishPass();
+        clock.advance(1500);
+        finishPass();
+        const char *const readings[] = {"   -3", " 1998"};
+        for (const char *reading : readings) {
+            typeReading(QString::fromLatin1(reading));
+            if (beforeFinalWrite && reading == readings[1]) beforeFinalWrite();
+            form.OKButton->click();
+            finishPass();
+        }
     }
 
     void typeReading(const QString &text)

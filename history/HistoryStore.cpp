@@ -1,0 +1,213 @@
+#include "history/HistoryStore.h"
+
+#include "platform/Error.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QVariant>
+#include <atomic>
+
+namespace zor::history {
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+
+const char *const kColumns =
+    "time_utc, utc_offset_s, program, task, port, device, done, failure, range_index, as_found, "
+    "as_left, as_left_ack, read_back, offset_reading, gain_reading, dig_path, dig_text";
+
+QString newConnectionName()
+{
+    static std::atomic<int> counter{0};
+    return QStringLiteral("zor-history-%1").arg(++counter);
+}
+
+QVariant wordsValue(const std::optional<link::Words> &words)
+{
+    return words ? QVariant(wordsText(*words)) : QVariant();
+}
+
+QVariant numberValue(const std::optional<qint64> &n)
+{
+    return n ? QVariant(*n) : QVariant();
+}
+
+std::optional<qint64> numberOf(const QVariant &v)
+{
+    if (v.isNull()) return std::nullopt;
+    return v.toLongLong();
+}
+
+std::optional<link::Words> wordsOf(const QVariant &v)
+{
+    if (v.isNull()) return std::nullopt;
+    return wordsFromText(v.toString());
+}
+
+TaskRecord recordOf(const QSqlQuery &q)
+{
+    TaskRecord r;
+    int c = 0;
+    r.id = q.value(c++).toLongLong();
+    r.timeUtc = QDateTime::fromString(q.value(c++).toString(), Qt::ISODateWithMs);
+    r.timeUtc.setTimeSpec(Qt::UTC);
+    r.utcOffsetS = q.value(c++).toInt();
+    r.program = q.value(c++).toString();
+    r.task = taskFromKey(q.value(c++).toString()).value_or(TaskName::Read);
+    r.portName = q.value(c++).toString();
+    r.device = q.value(c++).toString();
+    r.done = q.value(c++).toBool();
+    r.failure = q.value(c++).toString();
+    r.rangeIndex = q.value(c).isNull() ? -1 : q.value(c).toInt();
+    ++c;
+    r.asFound = wordsOf(q.value(c++));
+    r.asLeft = wordsOf(q.value(c++));
+    r.asLeftAcknowledged = q.value(c++).toBool();
+    r.readBack = wordsOf(q.value(c++));
+    r.offsetReading = numberOf(q.value(c++));
+    r.gainReading = numberOf(q.value(c++));
+    r.digPath = q.value(c++).toString();
+    r.digText = q.value(c++).toString();
+    return r;
+}
+
+} // namespace
+
+HistoryStore::HistoryStore(QString path, int busyMs)
+    : m_path(std::move(path)), m_connection(newConnectionName()), m_busyMs(busyMs)
+{
+}
+
+HistoryStore::~HistoryStore()
+{
+    if (QSqlDatabase::contains(m_connection)) {
+        QSqlDatabase::database(m_connection, false).close();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+}
+
+QString HistoryStore::defaultPath()
+{
+    // The desktop program's data folder; zorcfg writes into the same database.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/zor48x24/history.sqlite");
+}
+
+void HistoryStore::fail(const QString &what) const
+{
+    throw Error(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(m_path), what));
+}
+
+void HistoryStore::open()
+{
+    if (m_open) return;
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+        fail(QStringLiteral("the SQLite driver of Qt is missing (libqt6sql6-sqlite)"));
+    const QFileInfo file(m_path);
+    if (!QDir().mkpath(file.absolutePath())) fail(QStringLiteral("no folder for it"));
+    QSqlDatabase db = QSqlDatabase::contains(m_connection)
+                          ? QSqlDatabase::database(m_connection, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(m_path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyMs));
+    if (!db.open()) fail(db.lastError().text());
+
+    QSqlQuery q(db);
+    const auto run = [&](const QString &sql) {
+        if (!q.exec(sql)) {
+            const QString text = q.lastError().text();
+            db.close();
+            fail(text);
+        }
+    };
+    run(QStringLiteral("PRAGMA journal_mode=WAL"));
+    run(QStringLiteral("PRAGMA user_version"));
+    const int version = q.next() ? q.value(0).toInt() : 0;
+    if (version > kSchemaVersion) {
+        db.close();
+        fail(QStringLiteral("written by a newer program (version %1)").arg(version));
+    }
+    run(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS tasks ("
+        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " time_utc TEXT NOT NULL, utc_offset_s INTEGER NOT NULL,"
+        " program TEXT NOT NULL, task TEXT NOT NULL, port TEXT, device TEXT,"
+        " done INTEGER NOT NULL, failure TEXT, range_index INTEGER,"
+        " as_found TEXT, as_left TEXT, as_left_ack INTEGER, read_back TEXT,"
+        " offset_reading INTEGER, gain_reading INTEGER, dig_path TEXT, dig_text TEXT)"));
+    if (version < kSchemaVersion) run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
+    m_open = true;
+}
+
+qint64 HistoryStore::add(const TaskRecord &r)
+{
+    open();
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction()) fail(db.lastError().text());
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO tasks (%1) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                  .arg(QLatin1String(kColumns)));
+    for (const QVariant &v :
+         {QVariant(r.timeUtc.toUTC().toString(Qt::ISODateWithMs)), QVariant(r.utcOffsetS),
+          QVariant(r.program), QVariant(taskKey(r.task)), QVariant(r.portName),
+          QVariant(r.device), QVariant(r.done), QVariant(r.failure),
+          r.rangeIndex < 0 ? QVariant() : QVariant(r.rangeIndex), wordsValue(r.asFound),
+          wordsValue(r.asLeft), QVariant(r.asLeftAcknowledged), wordsValue(r.readBack),
+          numberValue(r.offsetReading), numberValue(r.gainReading), QVariant(r.digPath),
+          QVariant(r.digText)})
+        q.addBindValue(v);
+    if (!q.exec()) {
+        const QString text = q.lastError().text();
+        db.rollback();
+        fail(text);
+    }
+    const qint64 id = q.lastInsertId().toLongLong();
+    if (!db.commit()) {
+        const QString text = db.lastError().text();
+        db.rollback();
+        fail(text);
+    }
+    return id;
+}
+
+QList<TaskRecord> HistoryStore::list(int limit)
+{
+    open();
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.exec(QStringLiteral("SELECT id, %1 FROM tasks ORDER BY id DESC LIMIT %2")
+                    .arg(QLatin1String(kColumns))
+                    .arg(limit < 0 ? -1 : limit)))
+        fail(q.lastError().text());
+    QList<TaskRecord> records;
+    while (q.next())
+        records << recordOf(q);
+    return records;
+}
+
+std::optional<TaskRecord> HistoryStore::find(qint64 id)
+{
+    open();
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("SELECT id, %1 FROM tasks WHERE id = ?").arg(QLatin1String(kColumns)));
+    q.addBindValue(id);
+    if (!q.exec()) fail(q.lastError().text());
+    if (!q.next()) return std::nullopt;
+    return recordOf(q);
+}
+
+std::optional<qint64> HistoryStore::newestId()
+{
+    open();
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.exec(QStringLiteral("SELECT MAX(id) FROM tasks"))) fail(q.lastError().text());
+    if (!q.next() || q.value(0).isNull()) return std::nullopt;
+    return q.value(0).toLongLong();
+}
+
+} // namespace zor::history

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "link/DeviceBlock.h"
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+namespace zor::history {
+
+enum class TaskName { Read, Write, Calibrate, Restore, Verify };
+
+// "read", "write", "calibrate", "restore", "verify": the names the store and zorcfg use.
+QString taskKey(TaskName task);
+std::optional<TaskName> taskFromKey(const QString &key);
+// The task as the windows and the report name it, in the current language.
+QString taskTitle(TaskName task);
+
+// One device task of zor48x24 or zorcfg: what the meter held before and after it.
+struct TaskRecord
+{
+    qint64 id = 0; // given by the store
+    QDateTime timeUtc;
+    int utcOffsetS = 0; // local time = UTC + this [s]
+    QString program;    // "zor48x24", "zorcfg"
+    TaskName task = TaskName::Read;
+    QString portName;   // "COM1"
+    QString device;     // the device behind it
+    bool done = false;
+    QString failure;    // the text the user saw when it failed
+    int rangeIndex = -1; // the program's input range (the meter does not hold it)
+    std::optional<link::Words> asFound; // the read pass, when it completed
+    std::optional<link::Words> asLeft;  // what the last write pass sent
+    bool asLeftAcknowledged = false;    // the meter answered that pass completely
+    std::optional<link::Words> readBack; // the read-back after the write
+    std::optional<qint64> offsetReading; // the calibration's display readings
+    std::optional<qint64> gainReading;
+    QString digPath; // the .dig file of the task, when there is one
+    QString digText; // its lines as they were then
+
+    QDateTime localTime() const { return timeUtc.toOffsetFromUtc(utcOffsetS); }
+};
+
+// "7 0 8300 …": 16 words separated by blanks; nullopt for anything else.
+QString wordsText(const link::Words &words);
+std::optional<link::Words> wordsFromText(const QString &text);
+
+// "2024-05-06 10:00:00 +02:00" local time with its offset.
+QString timeText(const TaskRecord &record);
+// "erledigt" or "fehlgeschlagen: …" in the current language.
+QString resultText(const TaskRecord &record);
+
+} // namespace zor::history

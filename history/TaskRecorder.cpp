@@ -1,0 +1,109 @@
+#include "history/TaskRecorder.h"
+
+#include "history/HistoryStore.h"
+#include "platform/Error.h"
+#include "tasks/TaskSequence.h"
+#include "texts/Phrase.h"
+
+#include <QFile>
+
+namespace zor::history {
+
+namespace {
+
+constexpr Phrase kNotStored{"Verlauf nicht gespeichert (das Gerät ist davon nicht betroffen): %1",
+                            "history not saved (the device is not affected): %1"};
+constexpr int kOffsetStep = 363; // the text entry of the offset step
+
+TaskName nameOf(tasks::TaskKindValue kind)
+{
+    switch (kind) {
+    case tasks::TaskKindValue::Read:
+        return TaskName::Read;
+    case tasks::TaskKindValue::Write:
+        return TaskName::Write;
+    case tasks::TaskKindValue::CalibrateAndWrite:
+        return TaskName::Calibrate;
+    case tasks::TaskKindValue::Restore:
+        return TaskName::Restore;
+    }
+    return TaskName::Read;
+}
+
+// The settings file's text as it is now; a file that cannot be read leaves none.
+QString fileText(const QString &path)
+{
+    QFile f(path);
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromLatin1(f.read(64 * 1024));
+}
+
+} // namespace
+
+TaskRecorder::TaskRecorder(HistoryStore &store, std::function<TaskContext()> context,
+                           std::function<QDateTime()> now)
+    : m_store(store), m_context(std::move(context)), m_now(std::move(now))
+{
+}
+
+void TaskRecorder::taskStarted(tasks::TaskKindValue kind)
+{
+    const TaskContext c = m_context ? m_context() : TaskContext{};
+    TaskRecord r;
+    r.program = c.program;
+    r.task = c.taskName.value_or(nameOf(kind));
+    r.portName = c.portName;
+    r.device = c.device;
+    r.rangeIndex = c.rangeIndex;
+    r.digPath = c.digPath;
+    r.digText = fileText(c.digPath);
+    const QDateTime now = m_now();
+    r.timeUtc = now.toUTC();
+    r.utcOffsetS = now.offsetFromUtc();
+    m_record = r;
+}
+
+void TaskRecorder::readPassEvaluated(bool ok, const link::Words &words)
+{
+    if (m_record && ok) m_record->asFound = words;
+}
+
+void TaskRecorder::writePassStarted(const link::Words &words)
+{
+    if (!m_record) return;
+    m_record->asLeft = words;
+    m_record->asLeftAcknowledged = false;
+}
+
+void TaskRecorder::writePassEvaluated(bool ok)
+{
+    if (m_record) m_record->asLeftAcknowledged = ok;
+}
+
+void TaskRecorder::readBackEvaluated(bool ok, const link::Words &words)
+{
+    if (m_record && ok) m_record->readBack = words;
+}
+
+void TaskRecorder::readingConfirmed(int stepEntry, qint64 reading)
+{
+    if (!m_record) return;
+    (stepEntry == kOffsetStep ? m_record->offsetReading : m_record->gainReading) = reading;
+}
+
+void TaskRecorder::taskEnded(bool ok, const QString &failure)
+{
+    if (!m_record) return;
+    TaskRecord r = *m_record;
+    m_record.reset();
+    r.done = ok;
+    r.failure = failure;
+    try {
+        const qint64 id = m_store.add(r);
+        if (onRecorded) onRecorded(id);
+    } catch (const Error &e) {
+        if (onWarning) onWarning(say(kNotStored).arg(e.message()));
+    }
+}
+
+} // namespace zor::history

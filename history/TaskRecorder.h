@@ -1,0 +1,53 @@
+#pragma once
+
+#include "history/TaskRecord.h"
+#include "tasks/TaskObserver.h"
+
+#include <QDateTime>
+#include <functional>
+#include <optional>
+
+namespace zor::history {
+
+class HistoryStore;
+
+// What the program knows about a task when it starts, beyond what the sequence tells.
+struct TaskContext
+{
+    QString program;
+    QString portName;
+    QString device;
+    int rangeIndex = -1;
+    QString digPath;                  // the .dig file of the task, if any
+    std::optional<TaskName> taskName; // instead of the sequence's kind (zorcfg verify)
+};
+
+// Keeps one record per device task: observes the sequence and stores the record once, at the
+// task's end. A store that fails gives one warning per task; the task is not affected.
+class TaskRecorder : public tasks::TaskObserver
+{
+public:
+    TaskRecorder(HistoryStore &store, std::function<TaskContext()> context,
+                 std::function<QDateTime()> now = &QDateTime::currentDateTime);
+
+    // A warning line for the user: the record could not be stored.
+    std::function<void(const QString &)> onWarning;
+    // The record was stored under this id.
+    std::function<void(qint64)> onRecorded;
+
+    void taskStarted(tasks::TaskKindValue kind) override;
+    void readPassEvaluated(bool ok, const link::Words &words) override;
+    void writePassStarted(const link::Words &words) override;
+    void writePassEvaluated(bool ok) override;
+    void readBackEvaluated(bool ok, const link::Words &words) override;
+    void readingConfirmed(int stepEntry, qint64 reading) override;
+    void taskEnded(bool ok, const QString &failure) override;
+
+private:
+    HistoryStore &m_store;
+    std::function<TaskContext()> m_context;
+    std::function<QDateTime()> m_now;
+    std::optional<TaskRecord> m_record; // the task under way
+};
+
+} // namespace zor::history

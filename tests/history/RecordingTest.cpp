@@ -1,0 +1,244 @@
+// The meter history of the task dialog's tasks: what the meter held before and after, a write
+// cut at its last reply byte, the restore after a broken calibration, a store that cannot be
+// written, and the read-back after a write.
+#include "../tasks/TaskFixture.h"
+
+#include "history/HistoryStore.h"
+#include "history/TaskRecorder.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+using namespace zor;
+using namespace zor::test;
+
+namespace {
+
+constexpr int kLastWriteReplyByte = link::kWriteReplyBytes - 1;
+
+class Recording : public TaskFixture
+{
+protected:
+    QTemporaryDir dir;
+    QString dbPath = dir.filePath(QStringLiteral("history.sqlite"));
+    std::unique_ptr<history::HistoryStore> store;
+    std::unique_ptr<history::TaskRecorder> recorder;
+    QStringList warnings;
+
+    void SetUp() override
+    {
+        TaskFixture::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        useStore(dbPath);
+    }
+
+    // A fresh store and recorder on path; writes that find the file locked fail at once.
+    void useStore(const QString &path)
+    {
+        form.sequence().setObserver(nullptr);
+        recorder.reset();
+        store = std::make_unique<history::HistoryStore>(path, 0);
+        recorder = std::make_unique<history::TaskRecorder>(*store, [] {
+            return history::TaskContext{QStringLiteral("zor48x24"), QStringLiteral("COM1"),
+                                        QStringLiteral("/dev/virtual"), 1, {}, {}};
+        });
+        recorder->onWarning = [this](const QString &line) { warnings << line; };
+        form.sequence().setObserver(recorder.get());
+    }
+
+    history::TaskRecord newest()
+    {
+        const auto records = store->list(1);
+        EXPECT_EQ(records.size(), 1);
+        return records.value(0);
+    }
+
+    link::Words encoded()
+    {
+        link::DeviceBlock block;
+        block.ParamWords = kMeterWords;
+        link::EncodeConfiguration(block, host.rec);
+        return block.ParamWords;
+    }
+};
+
+TEST_F(Recording, AWriteKeepsTheWordsBeforeAndAfter)
+{
+    open(Task::Write);
+    runReadAndWrite();
+    const history::TaskRecord r = newest();
+    EXPECT_EQ(r.task, history::TaskName::Write);
+    EXPECT_TRUE(r.done);
+    EXPECT_EQ(r.asFound, kMeterWords);
+    EXPECT_EQ(r.asLeft, meterWordsAfterRestart());
+    EXPECT_TRUE(r.asLeftAcknowledged);
+    EXPECT_EQ(r.portName, QStringLiteral("COM1"));
+    EXPECT_EQ(r.device, QStringLiteral("/dev/virtual"));
+    EXPECT_EQ(r.rangeIndex, 1);
+    EXPECT_FALSE(r.readBack);
+    EXPECT_TRUE(warnings.isEmpty());
+}
+
+TEST_F(Recording, AReplyCutAtItsLastByteKeepsTheWordsAsFoundAndTheFailure)
+{
+    meter.dropReplies = {kLastWriteReplyByte};
+    open(Task::Write);
+    runReadAndWrite();
+    ASSERT_EQ(infoColour(), kRed);
+    const history::TaskRecord r = newest();
+    EXPECT_FALSE(r.done);
+    EXPECT_EQ(r.failure, T(345));
+    EXPECT_EQ(r.asFound, kMeterWords);
+    EXPECT_EQ(r.asLeft, encoded());
+    EXPECT_FALSE(r.asLeftAcknowledged);
+    form.close();
+    EXPECT_EQ(meterWordsAfterRestart(), encoded()) << "the meter took the words all the same";
+}
+
+TEST_F(Recording, RestoreGivesABrokenCalibrationTheWordsAsFoundBack)
+{
+    open(Task::CalibrateAndWrite);
+    runCalibration([this] { meter.cutFrames = {meter.framesSeen() + 1}; }); // the final write
+    ASSERT_EQ(infoColour(), kRed);
+    const history::TaskRecord broken = newest();
+    EXPECT_EQ(broken.task, history::TaskName::Calibrate);
+    EXPECT_FALSE(broken.done);
+    EXPECT_EQ(broken.asFound, kMeterWords);
+    EXPECT_EQ(broken.offsetReading, -3);
+    EXPECT_EQ(broken.gainReading, 1998);
+    EXPECT_EQ(form.sequence().wordsToGiveBack(), kMeterWords);
+    form.close();
+    const link::Words calibrated = meterWordsAfterRestart();
+    ASSERT_NE(calibrated[0], kMeterWords[0]);
+    ASSERT_NE(calibrated[2], kMeterWords[2]);
+
+    host.restore = broken.asFound;
+    open(Task::Write);
+    EXPECT_EQ(form.tasklabel->text(), QStringLiteral("Aufgezeichnete Gerätedaten zurückschreiben?"));
+    form.weiterbutton->click();
+    finishPass();
+    clock.advance(1500);
+    finishPass();
+    clock.advance(1500);
+    finishPass(); // the read-back
+    EXPECT_EQ(infoColour(), kLime);
+    EXPECT_EQ(info(), (QStringList{QStringLiteral("Das Gerät hält wieder die aufgezeichneten Daten."),
+                                   QStringLiteral("Zurückgelesen: alle 16 Wörter wie geschrieben.")}));
+    EXPECT_EQ(meter.words(), kMeterWords) << "words 0 and 2 included";
+    EXPECT_FALSE(form.sequence().wordsToGiveBack());
+    const history::TaskRecord restore = newest();
+    EXPECT_EQ(restore.task, history::TaskName::Restore);
+    EXPECT_TRUE(restore.done);
+    EXPECT_EQ(restore.asFound, calibrated);
+    EXPECT_EQ(restore.asLeft, kMeterWords);
+    EXPECT_EQ(restore.readBack, kMeterWords);
+}
+
+TEST_F(Recording, AStoreThatCannotBeWrittenGivesOneWarningAndTheTaskGoesOn)
+{
+    const struct
+    {
+        const char *name;
+        std::function<QString()> prepare; // the store's path
+    } rows[] = {
+        {"locked",
+         [this] {
+             const QString path = dir.filePath(QStringLiteral("locked.sqlite"));
+             useStore(path);
+             store->list(); // the tables exist
+             auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+             db.setDatabaseName(path);
+             EXPECT_TRUE(db.open());
+             EXPECT_TRUE(QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+             return path;
+         }},
+        {"corrupt",
+         [this] {
+             const QString path = dir.filePath(QStringLiteral("corrupt.sqlite"));
+             QFile f(path);
+             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(4096, 'x'));
+             return path;
+         }},
+        {"in a folder that cannot be made",
+         [this] {
+             QFile f(dir.filePath(QStringLiteral("plain-file")));
+             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+             return f.fileName() + QStringLiteral("/history.sqlite");
+         }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        warnings.clear();
+        meter.setWords(kMeterWords);
+        const QString path = row.prepare();
+        useStore(path);
+        open(Task::Write);
+        runReadAndWrite();
+        EXPECT_EQ(info(), QStringList{T(360)});
+        EXPECT_EQ(meterWordsAfterRestart(), encoded());
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings[0].contains(path)) << warnings[0].toStdString();
+        form.close();
+        clock.advance(3000);
+    }
+    QSqlDatabase::database(QStringLiteral("locker"), false).close();
+    QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+}
+
+TEST_F(Recording, ReadBackAfterWriteCatchesAWordTheMeterDidNotStore)
+{
+    const struct
+    {
+        const char *name;
+        std::set<int> unstored;
+        QStringList info;
+    } rows[] = {
+        {"all stored", {}, {T(360), QStringLiteral("Zurückgelesen: alle 16 Wörter wie geschrieben.")}},
+        {"word 13 not stored",
+         {13},
+         {QStringLiteral("Fehler: das Gerät hat nicht alle Wörter gespeichert!"),
+          QStringLiteral("Wort 13: geschrieben 12000, gelesen 11000")}},
+    };
+    host.verify = true;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        meter.setWords(kMeterWords);
+        meter.unstoredWords = row.unstored;
+        open(Task::Write);
+        runReadAndWrite();
+        EXPECT_EQ(infoColour(), kLime) << "the write pass itself succeeded";
+        EXPECT_FALSE(shown(form.Fertigbutton)) << "the read-back follows";
+        clock.advance(1500);
+        finishPass();
+        EXPECT_EQ(info(), row.info);
+        EXPECT_EQ(infoColour(), row.unstored.empty() ? kLime : kRed);
+        EXPECT_TRUE(shown(form.Fertigbutton));
+        const history::TaskRecord r = newest();
+        EXPECT_EQ(r.done, row.unstored.empty());
+        EXPECT_EQ(r.readBack, meter.words());
+        form.close();
+        clock.advance(3000);
+    }
+}
+
+TEST_F(Recording, ACalibrationReadsBackAfterItsFinalWriteWhenAsked)
+{
+    host.verify = true;
+    open(Task::CalibrateAndWrite);
+    runCalibration();
+    EXPECT_FALSE(shown(form.Fertigbutton)) << "the read-back follows";
+    EXPECT_FALSE(form.sequence().wordsToGiveBack()) << "the meter took its new calibration";
+    clock.advance(1500);
+    finishPass();
+    EXPECT_EQ(info(), (QStringList{T(372), QStringLiteral("Zurückgelesen: alle 16 Wörter wie geschrieben.")}));
+    EXPECT_EQ(infoColour(), kLime);
+    const history::TaskRecord r = newest();
+    EXPECT_TRUE(r.done);
+    EXPECT_EQ(r.readBack, r.asLeft);
+    EXPECT_EQ(r.readBack, meter.words());
+}
+
+} // namespace
