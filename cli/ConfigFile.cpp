@@ -16,7 +16,7 @@ namespace zor::cli {
 namespace {
 
 constexpr int kSkalin2Line = 7;
-constexpr int kWordOffset = 10000;
+using link::kWordOffset;
 const QByteArray kCsvLineEnd = QByteArrayLiteral("\r\n");
 
 // A meter word as the read task decodes it into its field.

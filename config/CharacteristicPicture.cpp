@@ -47,8 +47,6 @@ const Phrase kUnknownFormat{"%1: nur .png und .svg", "%1: only .png and .svg"};
 
 constexpr int kInputSignal = 84;
 constexpr int kDisplay = 87;
-constexpr std::int32_t kDisplayMax = 9999;
-constexpr std::int32_t kDisplayMin = -1999;
 
 const QColor kInk(30, 30, 30);
 const QColor kMuted(110, 110, 110);

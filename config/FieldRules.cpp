@@ -11,8 +11,6 @@ namespace zor::config {
 
 namespace {
 
-constexpr std::int64_t kDisplayMax = 9999;
-constexpr std::int64_t kThresholdMin = -1999;
 
 QString integerText(std::int64_t v)
 {
@@ -63,7 +61,7 @@ void displayPointExit(Record &r, QString &own, double v, Effects &fx)
 
 void thresholdExit(Record &r, Field f, double entered, Effects &fx)
 {
-    const std::int64_t v = std::clamp(roundHalfEven(entered), kThresholdMin, kDisplayMax);
+    const std::int64_t v = std::clamp<std::int64_t>(roundHalfEven(entered), kDisplayMin, kDisplayMax);
     const bool isOn = f == Field::RelaisOn;
     QString &own = isOn ? r.relaisOn : r.relaisOff;
     QString &other = isOn ? r.relaisOff : r.relaisOn;

@@ -16,6 +16,10 @@ enum class ContactPicture { Off, On, NotUsed };
 // What Grenzwertart shows: the "-ohne-" lettering of the design, then the mode's picture.
 enum class ModePicture { Initial, Norm, Inv, No };
 
+// The meter's display: four digits, a minus sign in the first; also the thresholds' range.
+inline constexpr std::int32_t kDisplayMax = 9999;
+inline constexpr std::int32_t kDisplayMin = -1999;
+
 inline constexpr int kFieldWidth = 5;   // Skalin1 … RelaisOff, Testin1
 inline constexpr int kTestoutWidth = 6; // Testout1
 

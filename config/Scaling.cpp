@@ -12,8 +12,6 @@ namespace zor::config {
 
 namespace {
 
-constexpr std::int32_t kDisplayMax = 9999;
-constexpr std::int32_t kDisplayMin = -1999;
 // Symmetric, so that the magnitude of every display count fits as well.
 constexpr std::int64_t kCountLimit = std::numeric_limits<std::int32_t>::max();
 

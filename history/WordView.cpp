@@ -11,7 +11,7 @@ namespace zor::history {
 
 namespace {
 
-constexpr int kWordOffset = 10000;
+using link::kWordOffset;
 constexpr double kGainUnit = 8192.0; // word 2 for no correction
 const QString kNone = QStringLiteral("—");
 

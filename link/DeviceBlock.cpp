@@ -11,7 +11,6 @@ namespace zor::link {
 namespace {
 
 constexpr int kFrameWordsStart = 33; // first word byte of the frame
-constexpr int kWordOffset = 10000;   // bias of the field words 9 … 14
 constexpr int kSlopeLimit = 32767;
 
 quint16 lowWord(qint64 v)

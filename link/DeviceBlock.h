@@ -9,6 +9,7 @@
 namespace zor::link {
 
 inline constexpr int kWordCount = 16;
+inline constexpr int kWordOffset = 10000; // bias of the field words 9 … 14
 inline constexpr quint8 kCommandByte = 166; // also the meter's acknowledgement
 inline constexpr int kReadFrameBytes = 33;
 inline constexpr int kWriteFrameBytes = 65;

@@ -14,11 +14,10 @@ namespace zor::link {
 
 namespace {
 
-constexpr int kWordOffset = 10000;
 constexpr double kInputLimit = 100.0; // the widest input range, 100 mA
 constexpr qint32 kDisplayFieldMin = -9999; // five positions
-constexpr qint32 kDisplayMax = 9999;
-constexpr qint32 kThresholdMin = -1999;
+using config::kDisplayMax;
+constexpr qint32 kThresholdMin = config::kDisplayMin;
 constexpr qint32 kZeroLimit = 32767; // word 1 holds −ZeroDisplay in 16 bits
 constexpr int kDecimalPointMax = 4;
 constexpr quint16 kFlagBits = 128 | 64;
