@@ -92,4 +92,24 @@ TEST_F(Installed, TheProgramsAndTheIconAreThere)
         EXPECT_TRUE(QFile::exists(installed(QString::fromLatin1(file)))) << file;
 }
 
+TEST_F(Installed, EveryProgramAnswersVersionAndHelp)
+{
+    ASSERT_TRUE(s_installed) << s_installLog.toStdString();
+    for (const char *program : {"zor48x24", "zorcfg", "zor-virtual-meter"}) {
+        SCOPED_TRACE(program);
+        const QString path = installed(QStringLiteral("bin/") + QLatin1String(program));
+        QProcess version;
+        version.start(path, {QStringLiteral("--version")});
+        ASSERT_TRUE(version.waitForFinished(30000));
+        EXPECT_EQ(version.exitCode(), 0);
+        EXPECT_EQ(QString::fromLocal8Bit(version.readAllStandardOutput()).trimmed(),
+                  QLatin1String(program) + QStringLiteral(" " ZOR_VERSION));
+        QProcess help;
+        help.start(path, {QStringLiteral("--help")});
+        ASSERT_TRUE(help.waitForFinished(30000));
+        EXPECT_EQ(help.exitCode(), 0);
+        EXPECT_TRUE(QString::fromLocal8Bit(help.readAllStandardOutput()).contains(QStringLiteral("--version")));
+    }
+}
+
 } // namespace
