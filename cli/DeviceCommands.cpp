@@ -1,0 +1,408 @@
+// The commands that talk to the meter: read, verify, write, calibrate, series and restore.
+#include "cli/CommandContext.h"
+
+#include "cli/DeviceSession.h"
+#include "cli/HistoryCommands.h"
+#include "history/HistoryStore.h"
+#include "history/TaskRecorder.h"
+#include "link/MeterLimits.h"
+#include "link/OpenFailure.h"
+#include "platform/Error.h"
+#include "texts/Phrase.h"
+#include "texts/TextTable.h"
+
+#include <QFileInfo>
+#include <QJsonObject>
+
+namespace zor::cli {
+
+namespace {
+
+using Result = TaskOutcome::Result;
+using tasks::TaskKindValue;
+
+constexpr int kConfigSaved = 192; // "Einstellungen wurden gespeichert"
+
+const Phrase kStopped{"%1: %2 abgebrochen: %3", "%1: %2 stopped: %3"};
+const Phrase kGivingBack{"%1: die Kalibrierung hat ins Gerät geschrieben und ist nicht fertig "
+                         "geworden: seine Wörter wie vorgefunden werden zurückgeschrieben",
+                         "%1: the calibration wrote to the meter and did not complete: writing "
+                         "its words as found back"};
+const Phrase kGivenBack{"%1: das Gerät hält wieder seine Wörter wie vorgefunden (zurückgelesen "
+                        "und verglichen)",
+                        "%1: the meter holds its words as found again (read back and compared)"};
+const Phrase kNotGivenBack{"%1: Zurückschreiben gescheitert: %2; das Gerät hält womöglich die "
+                           "zuletzt geschriebenen Wörter (%3); seine Wörter wie vorgefunden "
+                           "stehen im Verlauf: zorcfg restore %4",
+                           "%1: writing back failed: %2; the meter may hold the words written "
+                           "last (%3); its words as found are in the history: zorcfg restore %4"};
+const Phrase kNotStored{"%1: das Gerät hat nicht alle Wörter gespeichert: %2",
+                        "%1: the meter did not store every word: %2"};
+const Phrase kWordDiffers{"Wort %1: geschrieben %2, gelesen %3", "word %1: written %2, read %3"};
+const Phrase kNoWordsAsFound{"Eintrag %1 hat keine Wörter wie vorgefunden (sein Lesen misslang)",
+                             "record %1 has no words as found (its read failed)"};
+const Phrase kRestored{"%1: das Gerät hält die Wörter wie vorgefunden von Eintrag %2",
+                       "%1: the meter holds the words as found of record %2"};
+const Phrase kDiffers{"%1: das Gerät weicht in %3 Feld(ern) von %2 ab",
+                      "%1: the meter differs from %2 in %3 field(s)"};
+const Phrase kEqual{"gleich: das Gerät enthält die Konfiguration von %1",
+                    "equal: the meter holds the configuration of %1"};
+const Phrase kDeviceIs{"%1 ist %2", "%1 is %2"};
+const Phrase kNextMeter{"Enter für das nächste Gerät, q zum Aufhören:",
+                        "Enter for the next meter, q to stop:"};
+const Phrase kMeterNumber{"Gerät %1", "meter %1"};
+const Phrase kMeterWritten{"Gerät %1: geschrieben", "meter %1: written"};
+const Phrase kMeterFailed{"Gerät %1: %2", "meter %1: %2"};
+const Phrase kSeriesSummary{"%1 Gerät(e): %2 geschrieben, %3 gescheitert",
+                            "%1 meter(s): %2 written, %3 failed"};
+
+QString csvCell(const QString &text)
+{
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
+        !text.contains(u'\r'))
+        return text;
+    return u'"' + QString(text).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
+}
+
+QString wordsCsv(const std::optional<link::Words> &words)
+{
+    QStringList cells;
+    for (int i = 0; i < link::kWordCount; ++i)
+        cells << (words ? QString::number((*words)[std::size_t(i)]) : QString());
+    return cells.join(u',');
+}
+
+QString resultName(Result r)
+{
+    switch (r) {
+    case Result::Succeeded:
+        return QStringLiteral("ok");
+    case Result::Failed:
+        return QStringLiteral("failed");
+    case Result::InputEnded:
+        return QStringLiteral("inputEnded");
+    case Result::Stalled:
+        return QStringLiteral("stalled");
+    }
+    return {};
+}
+
+// ISO 8601 with the UTC offset: "2024-05-06T08:00:00+02:00".
+QString isoTime(const QDateTime &t)
+{
+    return t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+// Every task of the session goes into the history; a history that cannot be written gives a
+// warning and nothing else. rangeIndex: the range of the file, if there is one.
+void recordTasks(Context &c, DeviceSession &session, int rangeIndex)
+{
+    const history::TaskContext context{
+        QStringLiteral("zorcfg"), c.o.portName, session.deviceName(), rangeIndex,
+        c.o.file.isEmpty() ? QString() : QFileInfo(c.o.file).absoluteFilePath(),
+        c.o.command == Command::Verify ? std::optional(history::TaskName::Verify) : std::nullopt};
+    auto recorder = std::make_unique<history::TaskRecorder>(
+        c.history, [context] { return context; }, [&c] { return c.env.now(); });
+    recorder->onWarning = [&c](const QString &line) { c.p.message(line); };
+    recorder->onRecorded = [&c](qint64 id) {
+        c.lastRecord = id;
+        c.p.set(QStringLiteral("historyId"), double(id));
+    };
+    session.setObserver(std::move(recorder));
+}
+
+std::unique_ptr<DeviceSession> openSession(Context &c, int rangeIndex = -1)
+{
+    auto session = std::make_unique<DeviceSession>(c.env, *c.o.port, c.o.portName, c.p);
+    recordTasks(c, *session, rangeIndex);
+    session->setVerifyAfterWrite(c.o.verify);
+    c.p.set(QStringLiteral("port"), c.o.portName);
+    c.p.set(QStringLiteral("device"), session->deviceName());
+    // A device given by its path stands in for COM1: say so once, then messages say COM1.
+    if (!c.o.port->devicePath.isEmpty())
+        c.p.message(say(kDeviceIs).arg(c.o.portName, c.o.port->devicePath));
+    try {
+        session->probe();
+    } catch (const link::PortOpenError &e) {
+        c.p.error(link::causeLine(e.failure(), c.o.portName)); // why, and what to do
+        return nullptr;
+    } catch (const Error &e) {
+        c.p.error(e.message(c.o.language));
+        return nullptr;
+    }
+    return session;
+}
+
+QString verifyName(const TaskOutcome &outcome)
+{
+    if (!outcome.readBack) return {};
+    return outcome.readBackDiffers() ? QStringLiteral("differs") : QStringLiteral("equal");
+}
+
+// "word 13: written 12000, read 11000; …"
+QString differingWords(const TaskOutcome &outcome)
+{
+    QStringList words;
+    for (int j = 0; j < link::kWordCount; ++j) {
+        const auto i = std::size_t(j);
+        if ((*outcome.readBack)[i] != (*outcome.written)[i])
+            words << say(kWordDiffers).arg(j).arg((*outcome.written)[i]).arg((*outcome.readBack)[i]);
+    }
+    return words.join(QStringLiteral("; "));
+}
+
+// Reports the outcome; the exit code for a task that did not succeed. A read-back that found
+// words the meter did not store is a difference (exit 1).
+std::optional<int> taskFailure(Context &c, const TaskOutcome &outcome)
+{
+    c.p.set(QStringLiteral("result"), resultName(outcome.result));
+    if (outcome.readBack) {
+        c.p.set(QStringLiteral("verify"), verifyName(outcome));
+        c.p.words(QStringLiteral("read back"), QStringLiteral("readBack"), *outcome.readBack);
+    }
+    if (outcome.result == Result::Succeeded) return std::nullopt;
+    if (outcome.readBackDiffers()) {
+        c.p.error(say(kNotStored).arg(c.o.portName, differingWords(outcome)));
+        return ExitMismatch;
+    }
+    if (outcome.result == Result::InputEnded) {
+        c.p.error(say(kStopped).arg(c.o.portName, commandName(c.o.command), outcome.reason));
+        return ExitUsage;
+    }
+    c.p.error(outcome.reason);
+    return ExitDeviceFault;
+}
+
+// Words read that no configured meter holds: named on standard error; the read counts as failed.
+bool readWordsHold(Context &c, const link::Words &words)
+{
+    const auto violations = link::checkReadWords(words);
+    if (violations.isEmpty()) return true;
+    const QStringList lines = link::readWarning(violations, c.o.language);
+    QJsonArray warnings;
+    for (const QString &line : lines)
+        warnings.append(line);
+    c.p.set(QStringLiteral("warnings"), warnings);
+    for (const QString &line : lines)
+        c.p.error(c.o.portName + QStringLiteral(": ") + line);
+    return false;
+}
+
+bool giveBack(Context &c, DeviceSession &session, const TaskOutcome &calibration);
+
+} // namespace
+
+int read(Context &c)
+{
+    if (!c.o.output.isEmpty() && !writable(c, c.o.output)) return ExitFileFault;
+    auto session = openSession(c);
+    if (!session) return ExitDeviceFault;
+    config::Record r = firstRunRecord();
+    const TaskOutcome outcome = session->run(TaskKindValue::Read, r);
+    if (const auto failed = taskFailure(c, outcome)) return *failed;
+    printMemo(c, session->memo());
+    c.p.fields(recordFields(r), QStringLiteral("configuration"));
+    c.p.words(QStringLiteral("words"), QStringLiteral("words"), session->block().ReadWords);
+    if (!readWordsHold(c, session->block().ReadWords)) return ExitDeviceFault;
+    if (c.o.output.isEmpty()) return ExitDone;
+    try {
+        saveMeterSettings(c.o.output, r, c.o.port->number, c.o.language);
+    } catch (const Error &e) {
+        c.p.error(e.message(c.o.language));
+        return ExitFileFault;
+    }
+    c.p.set(QStringLiteral("output"), c.o.output);
+    c.p.message(T(kConfigSaved) + QStringLiteral(": ") + c.o.output);
+    return ExitDone;
+}
+
+int verify(Context &c)
+{
+    const auto file = loadFile(c, false);
+    if (!file) return ExitFileFault;
+    auto session = openSession(c, file->record.rangeIndex);
+    if (!session) return ExitDeviceFault;
+    config::Record r = firstRunRecord();
+    const TaskOutcome outcome = session->run(TaskKindValue::Read, r);
+    if (const auto failed = taskFailure(c, outcome)) return *failed;
+
+    const link::Words &read = session->block().ReadWords;
+    const auto differences = compareMeterFields(wordsToWrite(file->record), read);
+    QJsonArray list;
+    for (const Difference &d : differences) {
+        c.p.data(QStringLiteral("differs: %1: file %2, meter %3").arg(d.field, d.file, d.meter));
+        list.append(QJsonObject{{QStringLiteral("field"), d.key},
+                                {QStringLiteral("file"), d.fileValue},
+                                {QStringLiteral("meter"), d.meterValue}});
+    }
+    c.p.words(QStringLiteral("words"), QStringLiteral("words"), read);
+    c.p.set(QStringLiteral("equal"), differences.isEmpty());
+    c.p.set(QStringLiteral("differences"), list);
+    if (!readWordsHold(c, read)) return ExitDeviceFault;
+    if (!differences.isEmpty()) {
+        c.p.error(say(kDiffers).arg(c.o.portName, c.o.file).arg(differences.size()));
+        return ExitMismatch;
+    }
+    c.p.data(QStringLiteral("equal"));
+    c.p.message(say(kEqual).arg(c.o.file));
+    return ExitDone;
+}
+
+int write(Context &c)
+{
+    auto file = loadFile(c, true);
+    if (!file) return ExitFileFault;
+    auto session = openSession(c, file->record.rangeIndex);
+    if (!session) return ExitDeviceFault;
+    const TaskOutcome outcome = session->run(TaskKindValue::Write, file->record);
+    if (const auto failed = taskFailure(c, outcome)) return *failed;
+    c.p.words(QStringLiteral("written"), QStringLiteral("written"), *outcome.written);
+    return ExitDone;
+}
+
+int calibrate(Context &c)
+{
+    auto file = loadFile(c, true);
+    if (!file) return ExitFileFault;
+    auto session = openSession(c, file->record.rangeIndex);
+    if (!session) return ExitDeviceFault;
+    const LineSource readings = [&c](const QString &prompt) {
+        c.p.prompt(prompt);
+        return c.env.readLine(c.in);
+    };
+    const TaskOutcome outcome =
+        session->run(TaskKindValue::CalibrateAndWrite, file->record, readings);
+    if (const auto failed = taskFailure(c, outcome)) {
+        const bool givenBack = giveBack(c, *session, outcome);
+        return givenBack || *failed == ExitMismatch ? *failed : int(ExitDeviceFault);
+    }
+    const link::DeviceBlock &block = session->block();
+    c.p.data(QStringLiteral("OffsetReading: %1").arg(block.OffsetReading));
+    c.p.data(QStringLiteral("GainFactor: %1").arg(block.GainFactor));
+    c.p.set(QStringLiteral("offsetReading"), block.OffsetReading);
+    c.p.set(QStringLiteral("gainFactor"), block.GainFactor);
+    c.p.words(QStringLiteral("written"), QStringLiteral("written"), *outcome.written);
+    return ExitDone;
+}
+
+int series(Context &c)
+{
+    auto file = loadFile(c, true);
+    if (!file) return ExitFileFault;
+    if (!c.o.log.isEmpty() && !writable(c, c.o.log)) return ExitFileFault;
+    auto session = openSession(c, file->record.rangeIndex);
+    if (!session) return ExitDeviceFault;
+
+    QString header = QStringLiteral("time,file,result,verify");
+    for (int i = 0; i < link::kWordCount; ++i)
+        header += QStringLiteral(",word%1").arg(i);
+
+    QJsonArray meters;
+    int failed = 0;
+    int differing = 0; // written, but the read-back found a word not stored
+    int exitCode = ExitDone;
+    for (int meter = 1;; ++meter) {
+        c.p.message(say(kMeterNumber).arg(meter));
+        const TaskOutcome outcome = session->run(TaskKindValue::Write, file->record);
+        const bool ok = outcome.result == Result::Succeeded;
+        const QString time = isoTime(c.env.now());
+        if (outcome.readBackDiffers()) {
+            ++differing;
+            c.p.error(say(kMeterFailed).arg(meter).arg(say(kNotStored).arg(c.o.portName, differingWords(outcome))));
+        } else if (!ok) {
+            ++failed;
+            c.p.error(say(kMeterFailed).arg(meter).arg(outcome.reason));
+        } else {
+            c.p.message(say(kMeterWritten).arg(meter));
+        }
+        c.p.data(QStringLiteral("meter %1: %2").arg(meter).arg(resultName(outcome.result)));
+        QJsonObject entry{{QStringLiteral("number"), meter},
+                          {QStringLiteral("time"), time},
+                          {QStringLiteral("result"), resultName(outcome.result)},
+                          {QStringLiteral("verify"), outcome.readBack
+                                                         ? QJsonValue(verifyName(outcome))
+                                                         : QJsonValue(QJsonValue::Null)},
+                          {QStringLiteral("written"), outcome.written
+                                                          ? QJsonValue(wordsJson(*outcome.written))
+                                                          : QJsonValue(QJsonValue::Null)}};
+        meters.append(entry);
+        if (!c.o.log.isEmpty()) {
+            try {
+                appendCsvLine(c.o.log, header,
+                              QStringList{time, csvCell(c.o.file), resultName(outcome.result),
+                                          verifyName(outcome), wordsCsv(outcome.written)}
+                                  .join(u','));
+            } catch (const Error &e) {
+                c.p.error(e.message(c.o.language));
+                exitCode = ExitFileFault;
+                break;
+            }
+        }
+        if (outcome.result == Result::Stalled) break;
+        c.p.prompt(say(kNextMeter));
+        const std::optional<QString> answer = c.env.readLine(c.in);
+        if (!answer || answer->trimmed().compare(u'q', Qt::CaseInsensitive) == 0) break;
+    }
+    c.p.set(QStringLiteral("meters"), meters);
+    c.p.set(QStringLiteral("written"), meters.size() - failed - differing);
+    c.p.set(QStringLiteral("failed"), failed + differing);
+    c.p.message(say(kSeriesSummary)
+                    .arg(meters.size())
+                    .arg(meters.size() - failed - differing)
+                    .arg(failed + differing));
+    if (exitCode == ExitDone && failed > 0) exitCode = ExitDeviceFault;
+    if (exitCode == ExitDone && differing > 0) exitCode = ExitMismatch;
+    return exitCode;
+}
+
+int restore(Context &c)
+{
+    const std::optional<history::TaskRecord> record = findRecord(c.o, c.p, c.history);
+    if (!record) return ExitFileFault;
+    c.p.set(QStringLiteral("record"), double(record->id));
+    if (!record->asFound) {
+        c.p.error(say(kNoWordsAsFound).arg(record->id));
+        return ExitFileFault;
+    }
+    auto session = openSession(c, record->rangeIndex);
+    if (!session) return ExitDeviceFault;
+    const TaskOutcome outcome = session->restore(*record->asFound);
+    if (const auto failed = taskFailure(c, outcome)) return *failed;
+    c.p.words(QStringLiteral("written"), QStringLiteral("written"), *outcome.written);
+    c.p.message(say(kRestored).arg(c.o.portName).arg(record->id));
+    return ExitDone;
+}
+
+namespace {
+
+// A calibration that wrote to the meter and did not complete gives the meter its words as
+// found back at once, and says what the meter holds then. False when that failed.
+bool giveBack(Context &c, DeviceSession &session, const TaskOutcome &calibration)
+{
+    const std::optional<link::Words> words = session.wordsToGiveBack();
+    if (!words) return true;
+    const std::optional<qint64> calibrationRecord = c.lastRecord;
+    c.p.message(say(kGivingBack).arg(c.o.portName));
+    const TaskOutcome back = session.restore(*words);
+    session.forgetWordsToGiveBack();
+    const bool ok = back.result == Result::Succeeded;
+    c.p.set(QStringLiteral("givenBack"),
+            QJsonObject{{QStringLiteral("result"), resultName(back.result)},
+                        {QStringLiteral("words"), wordsJson(*words)}});
+    if (ok) {
+        c.p.message(say(kGivenBack).arg(c.o.portName));
+    } else {
+        // The meter holds what it took last: the words of the write-back if it got that far.
+        const std::optional<link::Words> &last = back.written ? back.written : calibration.written;
+        c.p.error(say(kNotGivenBack)
+                      .arg(c.o.portName, back.readBackDiffers() ? differingWords(back) : back.reason,
+                           last ? history::wordsText(*last) : QString(),
+                           calibrationRecord ? QString::number(*calibrationRecord)
+                                             : QStringLiteral("last")));
+    }
+    return ok;
+}
+
+} // namespace
+
+} // namespace zor::cli
