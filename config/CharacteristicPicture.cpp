@@ -1,18 +1,14 @@
 #include "config/CharacteristicPicture.h"
 
 #include "config/Numbers.h"
+#include "config/PlotGeometry.h"
 #include "platform/Error.h"
-#include "platform/FileWrite.h"
 #include "texts/Phrase.h"
 #include "texts/TextTable.h"
 
-#include <QBuffer>
-#include <QFileInfo>
 #include <QFontMetricsF>
-#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSvgGenerator>
 
 #include <algorithm>
 #include <cmath>
@@ -43,7 +39,6 @@ const Phrase kContactOn{"Kontakt ON", "contact ON"};
 const Phrase kContactOff{"Kontakt OFF", "contact OFF"};
 const Phrase kContactNotUsed{"Kontakt nicht benutzt", "contact not used"};
 const Phrase kOutsideRange{"außerhalb des Eingangsbereichs", "outside the input range"};
-const Phrase kUnknownFormat{"%1: nur .png und .svg", "%1: only .png and .svg"};
 
 constexpr int kInputSignal = 84;
 constexpr int kDisplay = 87;
@@ -93,75 +88,6 @@ QString contactText(const std::optional<ContactPicture> &contact, int language)
 QString withUnit(const QString &value, const QString &unit)
 {
     return unit.isEmpty() ? value : value + u' ' + unit;
-}
-
-// Data (input, display count) to picture coordinates.
-struct Frame
-{
-    QRectF plot;
-    double x0 = 0, x1 = 1, y0 = 0, y1 = 1;
-
-    double px(double x) const { return plot.left() + (x - x0) / (x1 - x0) * plot.width(); }
-    double py(double y) const { return plot.bottom() - (y - y0) / (y1 - y0) * plot.height(); }
-    QPointF at(double x, double y) const { return {px(x), py(y)}; }
-    bool showsY(double y) const { return y >= y0 && y <= y1; }
-    bool showsX(double x) const { return x >= x0 && x <= x1; }
-};
-
-// The part of a line inside a rectangle (Liang–Barsky); none when it misses it.
-std::optional<QLineF> clipLine(const QLineF &l, const QRectF &r)
-{
-    double t0 = 0.0, t1 = 1.0;
-    const double dx = l.dx(), dy = l.dy();
-    auto edge = [&](double p, double q) {
-        if (p == 0.0) return q >= 0.0;
-        const double t = q / p;
-        if (p < 0.0) {
-            if (t > t1) return false;
-            t0 = std::max(t0, t);
-        } else {
-            if (t < t0) return false;
-            t1 = std::min(t1, t);
-        }
-        return true;
-    };
-    if (edge(-dx, l.x1() - r.left()) && edge(dx, r.right() - l.x1()) &&
-        edge(-dy, l.y1() - r.top()) && edge(dy, r.bottom() - l.y1()))
-        return QLineF(l.pointAt(t0), l.pointAt(t1));
-    return std::nullopt;
-}
-
-void drawClipped(QPainter &p, const Frame &f, const QLineF &l)
-{
-    if (const auto part = clipLine(l, f.plot)) p.drawLine(*part);
-}
-
-// 1, 2, 2.5 or 5 times a power of ten, at least raw; whole numbers only when asked.
-double niceStep(double raw, bool whole)
-{
-    if (!(raw > 0.0) || !std::isfinite(raw)) return 1.0;
-    const double mag = std::pow(10.0, std::floor(std::log10(raw)));
-    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0}) {
-        const double step = m * mag;
-        if (whole && step != std::floor(step)) continue;
-        if (step >= raw * (1 - 1e-9)) return whole ? std::max(step, 1.0) : step;
-    }
-    return 10.0 * mag;
-}
-
-std::vector<double> ticksOf(double lo, double hi, double step)
-{
-    std::vector<double> out;
-    const double first = std::ceil(lo / step - 1e-9);
-    for (double k = first; k * step <= hi + step * 1e-9 && out.size() < 64; ++k)
-        out.push_back(k * step);
-    return out;
-}
-
-QPen pen(const QColor &c, double width, Qt::PenStyle style = Qt::SolidLine)
-{
-    QPen p(c, width, style, Qt::FlatCap, Qt::RoundJoin);
-    return p;
 }
 
 // A legend entry: its sample and its text.
@@ -681,53 +607,6 @@ void paintCharacteristic(QPainter &painter, const QRectF &area, const Characteri
                          const QFont &font)
 {
     Painter(painter, area, c, language, font).paint();
-}
-
-QFont exportFont()
-{
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(14);
-    return f;
-}
-
-std::optional<PictureFormat> pictureFormatOf(const QString &path)
-{
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("png")) return PictureFormat::Png;
-    if (suffix == QLatin1String("svg")) return PictureFormat::Svg;
-    return std::nullopt;
-}
-
-void exportCharacteristic(const Characteristic &c, const QString &path, int language)
-{
-    const auto format = pictureFormatOf(path);
-    if (!format) throw Error(say(kUnknownFormat, 0).arg(path), say(kUnknownFormat, 1).arg(path));
-    const QRectF area(QPointF(0, 0), QSizeF(kExportSize));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (*format == PictureFormat::Svg) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&buffer);
-        svg.setSize(kExportSize);
-        svg.setViewBox(area);
-        svg.setTitle(say(kTitle, language));
-        svg.setResolution(96); // one picture pixel is one CSS pixel
-        QPainter p(&svg);
-        paintCharacteristic(p, area, c, language, exportFont());
-    } else {
-        QImage image(kExportSize * 2, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(2);
-        image.fill(Qt::white);
-        {
-            QPainter p(&image);
-            paintCharacteristic(p, area, c, language, exportFont());
-        }
-        image.save(&buffer, "PNG");
-    }
-    if (bytes.isEmpty()) throw fileCreateError(path);
-    writeWholeFile(path, bytes);
 }
 
 } // namespace zor::plot
