@@ -2,6 +2,7 @@
 
 #include "config/Numbers.h"
 #include "config/PlotGeometry.h"
+#include "config/PlotLabels.h"
 #include "platform/Error.h"
 #include "texts/Phrase.h"
 #include "texts/TextTable.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <iterator>
 
 namespace zor::plot {
@@ -119,17 +121,6 @@ void drawArrow(QPainter &p, QPointF from, double length, bool up, const QColor &
     const double back = up ? head : -head;
     p.drawPolygon(QPolygonF({tip, tip + QPointF(-head * 0.6, back), tip + QPointF(head * 0.6, back)}));
     p.setBrush(Qt::NoBrush);
-}
-
-// Draws text with its top-left at pos, kept inside bounds.
-QRectF placeText(QPainter &p, const QFontMetricsF &fm, QPointF topLeft, const QString &text,
-                 const QRectF &bounds)
-{
-    QRectF r(topLeft, QSizeF(fm.horizontalAdvance(text), fm.height()));
-    r.moveLeft(std::clamp(r.left(), bounds.left(), std::max(bounds.left(), bounds.right() - r.width())));
-    r.moveTop(std::clamp(r.top(), bounds.top(), std::max(bounds.top(), bounds.bottom() - r.height())));
-    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text);
-    return r;
 }
 
 class Painter
@@ -373,6 +364,7 @@ private:
         paintCurve();
         paintPoints();
         paintTest();
+        m_labels.paint(m_p, m_font, m_lh * 0.15);
         m_p.setPen(pen(kFrame, 1));
         m_p.drawRect(plot);
     }
@@ -423,12 +415,10 @@ private:
             const double y = m_frame.py(limit);
             m_p.setPen(pen(kMuted, 1.2, Qt::DashLine));
             m_p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-            m_p.setPen(kMuted);
             const QString s = say(kDisplayLimit, m_lang) + u' ' + displayText(limit);
             const double w = m_fm.horizontalAdvance(s);
             const double ty = limit == kDisplayMax ? y + m_lh * 0.1 : y - m_lh * 1.1;
-            m_p.drawText(QRectF(plot.right() - w - m_lh * 0.4, ty, w + 1, m_lh),
-                         Qt::AlignRight | Qt::AlignVCenter, s);
+            m_labels.add(QRectF(plot.right() - w - m_lh * 0.4, ty, w + 1, m_lh), s, kMuted, plot);
         }
     }
 
@@ -466,12 +456,11 @@ private:
                                      : (above ? y - m_lh * 1.05 : y + m_lh * 0.05);
             const QString s = tableText(t.entry, m_lang).trimmed() + u' ' + t.valueText;
             // At the left end, or before the arrows at the right where the curve crosses it there.
-            const QSizeF size(m_fm.horizontalAdvance(s), m_lh);
+            const QSizeF size(m_fm.horizontalAdvance(s) + 1, m_lh);
             QRectF label(QPointF(plot.left() + m_lh * 0.4, top), size);
             const QRectF right(QPointF(plot.right() - m_lh * 3.2 - size.width(), top), size);
             if (crossesCurve(label) && !crossesCurve(right)) label = right;
-            m_p.setPen(colour);
-            placeText(m_p, m_fm, label.topLeft(), s, plot);
+            m_labels.add(label, s, colour, plot);
         }
     }
 
@@ -527,17 +516,30 @@ private:
     }
 
     // A label beside a point, on the side away from the line: above-left of a rising line
-    // (above-right of a falling one), else below on the other side.
+    // (above-right of a falling one), else below on the other side, else the other corners,
+    // else a line further off (past the limit's label when the point sits on a limit).
     void labelBeside(QPointF at, const QString &text, bool rising)
     {
-        const QSizeF size(m_fm.horizontalAdvance(text), m_lh);
+        const QSizeF size(m_fm.horizontalAdvance(text) + 1, m_lh);
         const double gap = m_lh * 0.35;
-        const QPointF left(at.x() - gap - size.width(), 0), right(at.x() + gap, 0);
-        const QPointF first = (rising ? left : right) + QPointF(0, at.y() - gap - size.height());
-        const QPointF second = (rising ? right : left) + QPointF(0, at.y() + gap);
+        const double away = rising ? at.x() - gap - size.width() : at.x() + gap;
+        const double toward = rising ? at.x() + gap : at.x() - gap - size.width();
+        const double above = at.y() - gap - size.height(), below = at.y() + gap;
+        const double higher = above - m_lh * 1.05, lower = below + m_lh * 1.05;
         const QRectF inside = m_frame.plot.adjusted(2, 2, -2, -2);
-        const QPointF chosen = inside.contains(QRectF(first, size)) ? first : second;
-        placeText(m_p, m_fm, chosen, text, inside);
+        const QRectF place =
+            placeOffCurve({QRectF(QPointF(away, above), size), QRectF(QPointF(toward, below), size),
+                           QRectF(QPointF(away, below), size), QRectF(QPointF(toward, above), size),
+                           QRectF(QPointF(away, lower), size), QRectF(QPointF(toward, lower), size),
+                           QRectF(QPointF(away, higher), size), QRectF(QPointF(toward, higher), size)},
+                          inside);
+        m_labels.add(place, text, kInk, inside);
+    }
+
+    // Where a label beside the curve covers no other and, if it can, keeps off the curve.
+    QRectF placeOffCurve(std::initializer_list<QRectF> candidates, const QRectF &inside) const
+    {
+        return m_labels.bestPlace(candidates, inside, [this](const QRectF &r) { return crossesCurve(r); });
     }
 
     bool rising() const
@@ -556,7 +558,6 @@ private:
             m_p.setBrush(Qt::white);
             m_p.drawEllipse(at, m_lh * 0.28, m_lh * 0.28);
             m_p.setBrush(Qt::NoBrush);
-            m_p.setPen(kInk);
             labelBeside(at, QStringLiteral("(%1) %2 → %3")
                                 .arg(QString::number(i + 1), withUnit(pt.inputText, m_c.unit), pt.displayText),
                         rising());
@@ -573,19 +574,19 @@ private:
         m_p.drawLine(QPointF(at.x(), m_frame.plot.bottom()), at);
         m_p.drawLine(QPointF(m_frame.plot.left(), at.y()), at);
         drawDiamond(m_p, at, m_lh * 0.42, contactFill(t.contact));
-        QFont f = m_bold;
-        m_p.setFont(f);
-        m_p.setPen(kTestColour);
-        const QFontMetricsF bm(f, m_p.device());
         const QString text = t.displayText;
-        const double w = bm.horizontalAdvance(text);
-        // Below-right of the marker, or left of it near the right edge.
-        double x = at.x() + m_lh * 0.6;
-        if (x + w > m_frame.plot.right() - 2) x = at.x() - m_lh * 0.6 - w;
-        double y = at.y() + m_lh * 0.3;
-        if (y + m_lh > m_frame.plot.bottom() - 2) y = at.y() - m_lh * 1.3;
-        m_p.drawText(QRectF(x, y, w + 1, m_lh), Qt::AlignLeft | Qt::AlignVCenter, text);
-        m_p.setFont(m_font);
+        const QSizeF size(QFontMetricsF(m_bold, m_p.device()).horizontalAdvance(text) + 1, m_lh);
+        // Below-right of the marker; else above it, or left of it, or a line lower, where a
+        // label or an edge is.
+        const double right = at.x() + m_lh * 0.6, left = at.x() - m_lh * 0.6 - size.width();
+        const double below = at.y() + m_lh * 0.3, above = at.y() - m_lh * 1.3, lower = below + m_lh * 1.1;
+        const QRectF inside = m_frame.plot.adjusted(2, 2, -2, -2);
+        const QRectF place =
+            placeOffCurve({QRectF(QPointF(right, below), size), QRectF(QPointF(right, above), size),
+                           QRectF(QPointF(left, below), size), QRectF(QPointF(left, above), size),
+                           QRectF(QPointF(right, lower), size), QRectF(QPointF(left, lower), size)},
+                          inside);
+        m_labels.add(place, text, kTestColour, inside, true);
     }
 
     QPainter &m_p;
@@ -599,6 +600,7 @@ private:
     double m_xStep = 1, m_yStep = 1;
     std::vector<double> m_xTicks, m_yTicks;
     std::vector<LegendItem> m_legend;
+    PlotLabels m_labels; // drawn last, over the lines
 };
 
 } // namespace

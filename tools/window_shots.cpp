@@ -266,7 +266,14 @@ int main(int argc, char **argv)
     for (const Shown &s : shown) {
         showConfiguration(*w.form1, s);
         w.form1->Kennlinie1Click();
-        shoot(w.form1->characteristicWindow(), QStringLiteral("characteristic-") + QLatin1String(s.name));
+        QWidget *characteristic = w.form1->characteristicWindow();
+        const QString name = QStringLiteral("characteristic-") + QLatin1String(s.name);
+        shoot(characteristic, name);
+        // Also at the smallest the window can be made, where the labels lie closest.
+        const QSize opened = characteristic->size();
+        characteristic->resize(characteristic->minimumSizeHint().expandedTo(characteristic->minimumSize()));
+        shoot(characteristic, name + QStringLiteral("-smallest"));
+        characteristic->resize(opened);
     }
     w.form1->characteristicWindow()->hide();
     link.port().close();

@@ -67,10 +67,7 @@ TEST_P(Curve, StretchesFromTheMeterReading)
     setDecimalSeparator(u',');
     r.rangeIndex = c.rangeIndex;
     ApplyInputRange(r);
-    r.skalin1 = padField(QString::fromUtf8(c.skalin1));
-    r.skalout1 = padField(QString::fromUtf8(c.skalout1));
-    r.skalin2 = padField(QString::fromUtf8(c.skalin2));
-    r.skalout2 = padField(QString::fromUtf8(c.skalout2));
+    setPoints(r, c.skalin1, c.skalout1, c.skalin2, c.skalout2);
     r.plusOnly = c.plusOnly;
     const Characteristic ch = characteristicOf(r);
     EXPECT_EQ(ch.problemEntry, 0);

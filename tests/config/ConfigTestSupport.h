@@ -54,6 +54,16 @@ protected:
     RecordingEffects fx;
 };
 
+// The two scaling points as typed into Skalin1/Skalout1 and Skalin2/Skalout2.
+inline void setPoints(Record &r, const char *skalin1, const char *skalout1, const char *skalin2,
+                      const char *skalout2)
+{
+    r.skalin1 = padField(QString::fromUtf8(skalin1));
+    r.skalout1 = padField(QString::fromUtf8(skalout1));
+    r.skalin2 = padField(QString::fromUtf8(skalin2));
+    r.skalout2 = padField(QString::fromUtf8(skalout2));
+}
+
 // Row names of parameterised tables, in test names and in failure reports.
 struct RowName
 {

@@ -135,10 +135,7 @@ class Recompute : public ConfigFixture, public ::testing::WithParamInterface<Sca
 TEST_P(Recompute, DerivesLineAndTestDisplay)
 {
     const ScalingCase &c = GetParam();
-    r.skalin1 = padField(QString::fromUtf8(c.skalin1));
-    r.skalout1 = padField(QString::fromUtf8(c.skalout1));
-    r.skalin2 = padField(QString::fromUtf8(c.skalin2));
-    r.skalout2 = padField(QString::fromUtf8(c.skalout2));
+    setPoints(r, c.skalin1, c.skalout1, c.skalin2, c.skalout2);
     r.testin1 = padField(QString::fromUtf8(c.testin1));
     r.decimalPoint = c.decimalPoint;
     r.plusOnly = c.plusOnly;
