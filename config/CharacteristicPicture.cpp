@@ -60,12 +60,6 @@ const QColor kOffColour(150, 96, 40);
 const QColor kBandFill(255, 193, 7, 56);
 const QColor kTestColour(214, 0, 0); // Testout1's red
 
-QString tableText(int entry, int language)
-{
-    FillTextTable();
-    return TextTable()[std::size_t(entry + (language == 1 ? 1 : 0))];
-}
-
 QString modeText(ContactMode mode, int language)
 {
     switch (mode) {
@@ -188,8 +182,8 @@ private:
     {
         m_p.setPen(pen(kFrame, 1));
         m_p.drawRect(box);
-        QString text = tableText(m_c.problemEntry, m_lang);
-        if (m_c.reasonEntry != 0) text += u'\n' + tableText(m_c.reasonEntry, m_lang);
+        QString text = T(m_c.problemEntry, m_lang);
+        if (m_c.reasonEntry != 0) text += u'\n' + T(m_c.reasonEntry, m_lang);
         m_p.setPen(kBelowColour);
         m_p.setFont(m_bold);
         m_p.drawText(box, Qt::AlignCenter | Qt::TextWordWrap, text);
@@ -213,7 +207,7 @@ private:
 
     void collectLegend()
     {
-        m_legend.push_back({LegendItem::Line, pen(kShownColour, 2.4), {}, tableText(kDisplay, m_lang)});
+        m_legend.push_back({LegendItem::Line, pen(kShownColour, 2.4), {}, T(kDisplay, m_lang)});
         if (has(Stretch::Clipped))
             m_legend.push_back({LegendItem::Line, pen(kClippedColour, 3.2), {},
                                 say(kClipped, m_lang).arg(displayText(kDisplayMax))});
@@ -395,15 +389,15 @@ private:
                          Qt::AlignCenter, s);
         }
         const QString xTitle = m_c.unit.isEmpty()
-                                   ? tableText(kInputSignal, m_lang)
-                                   : QStringLiteral("%1 [%2]").arg(tableText(kInputSignal, m_lang), m_c.unit);
+                                   ? T(kInputSignal, m_lang)
+                                   : QStringLiteral("%1 [%2]").arg(T(kInputSignal, m_lang), m_c.unit);
         m_p.drawText(QRectF(plot.left(), plot.bottom() + m_lh * 1.3, plot.width(), m_lh), Qt::AlignCenter,
                      xTitle);
         m_p.save();
         m_p.translate(m_area.left() + m_pad, plot.center().y());
         m_p.rotate(-90);
         m_p.drawText(QRectF(-plot.height() / 2, 0, plot.height(), m_lh), Qt::AlignCenter,
-                     tableText(kDisplay, m_lang));
+                     T(kDisplay, m_lang));
         m_p.restore();
     }
 
@@ -454,7 +448,7 @@ private:
             const bool close = m_frame.py(lower) - yUpper < m_lh * 1.1;
             const double top = close ? yUpper - m_lh * (above ? 2.1 : 1.05)
                                      : (above ? y - m_lh * 1.05 : y + m_lh * 0.05);
-            const QString s = tableText(t.entry, m_lang).trimmed() + u' ' + t.valueText;
+            const QString s = T(t.entry, m_lang).trimmed() + u' ' + t.valueText;
             // At the left end, or before the arrows at the right where the curve crosses it there.
             const QSizeF size(m_fm.horizontalAdvance(s) + 1, m_lh);
             QRectF label(QPointF(plot.left() + m_lh * 0.4, top), size);

@@ -3,6 +3,7 @@
 #include "history/WordView.h"
 #include "platform/Error.h"
 #include "texts/Phrase.h"
+#include "texts/TextTable.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -15,6 +16,10 @@
 namespace zor::history {
 
 namespace {
+
+// The main window's captions over the test input and its display.
+constexpr int kInputSignal = 84;
+constexpr int kDisplay = 87;
 
 constexpr Phrase kTitle{"Servicebericht ZOR 48x24", "service report ZOR 48x24"};
 constexpr Phrase kTime{"Datum und Uhrzeit", "date and time"};
@@ -38,8 +43,6 @@ constexpr Phrase kCalibration{"Kalibrierung", "calibration"};
 constexpr Phrase kOffsetReading{"Anzeige ohne Signal (Offset)", "reading without signal (offset)"};
 constexpr Phrase kGainReading{"Anzeige mit Kalibriersignal", "reading with calibration signal"};
 constexpr Phrase kTests{"Prüfpunkte (erwartet, %1)", "test inputs (expected, %1)"};
-constexpr Phrase kInput{"Eingangssignal", "input signal"};
-constexpr Phrase kDisplay{"Anzeige", "display"};
 constexpr Phrase kContact{"Grenzwert-Kontakt", "limit contact"};
 constexpr Phrase kNoRange{"ohne Eingangsbereich keine Prüfpunkte", "no test inputs without an input range"};
 constexpr Phrase kName{"Name", "name"};
@@ -149,8 +152,8 @@ QString reportHtml(const TaskRecord &r)
         html += QStringLiteral("<p>%1</p>").arg(esc(say(kNoRange)));
     } else {
         html += QStringLiteral("<table border='1' cellspacing='0' cellpadding='3'><tr>") +
-                cell(QStringLiteral("%"), true) + cell(say(kInput), true) +
-                cell(say(kDisplay), true) + cell(say(kContact), true) + QStringLiteral("</tr>");
+                cell(QStringLiteral("%"), true) + cell(T(kInputSignal), true) +
+                cell(T(kDisplay), true) + cell(say(kContact), true) + QStringLiteral("</tr>");
         for (const TestPoint &p : points)
             html += QStringLiteral("<tr>") + cell(QString::number(p.percent)) + cell(p.input) +
                     cell(p.display) + cell(p.contact) + QStringLiteral("</tr>");

@@ -15,12 +15,15 @@ using link::kWordOffset;
 constexpr double kGainUnit = 8192.0; // word 2 for no correction
 const QString kNone = QStringLiteral("—");
 
+// Texts the main window already has.
+constexpr int kDecimalPointEntry = 66; // " Dezimalpunkt "
+constexpr int kContactNotUsedEntry = 405;
+
 constexpr Phrase kRange{"Eingangsbereich (im Programm)", "input range (in the program)"};
 constexpr Phrase kInput1{"Eingangssignal 1", "input signal 1"};
 constexpr Phrase kDisplay1{"Anzeige 1", "display 1"};
 constexpr Phrase kInput2{"Eingangssignal 2", "input signal 2"};
 constexpr Phrase kDisplay2{"Anzeige 2", "display 2"};
-constexpr Phrase kDecimalPoint{"Dezimalpunkt", "decimal point"};
 constexpr Phrase kContactOn{"Grenzwert EIN", "limit ON"};
 constexpr Phrase kContactOff{"Grenzwert AUS", "limit OFF"};
 constexpr Phrase kContactMode{"Kontakt-Art", "contact type"};
@@ -33,7 +36,6 @@ constexpr Phrase kModeInv{"geschlossen unterhalb (gwinv)", "closed below (gwinv)
 constexpr Phrase kModeNo{"nicht benutzt (gwno)", "not used (gwno)"};
 constexpr Phrase kContactIsOn{"ein", "on"};
 constexpr Phrase kContactIsOff{"aus", "off"};
-constexpr Phrase kContactNotUsed{"nicht benutzt", "not used"};
 
 class NoEffects : public config::Effects
 {
@@ -95,7 +97,7 @@ QString contactText(config::ContactPicture picture)
     case config::ContactPicture::Off:
         return say(kContactIsOff);
     case config::ContactPicture::NotUsed:
-        return say(kContactNotUsed);
+        return T(kContactNotUsedEntry);
     }
     return {};
 }
@@ -129,7 +131,7 @@ QList<SideBySide> configurationRows(const std::optional<link::Words> &found,
         row(say(kDisplay1), found, left, [](W w) { return displayValue(w, 11); }),
         row(say(kInput2), found, left, [&](W w) { return inputValue(w, 10, rangeIndex); }),
         row(say(kDisplay2), found, left, [](W w) { return displayValue(w, 12); }),
-        row(say(kDecimalPoint), found, left, decimalPointText),
+        row(T(kDecimalPointEntry).trimmed(), found, left, decimalPointText),
         row(say(kContactOn), found, left, [](W w) { return displayValue(w, 13); }),
         row(say(kContactOff), found, left, [](W w) { return displayValue(w, 14); }),
         row(say(kContactMode), found, left, contactModeText),

@@ -198,10 +198,11 @@ void FillTextTable()
     }
 }
 
-QString T(int entry)
+QString T(int entry) { return T(entry, Language); }
+
+QString T(int entry, int language)
 {
-    const int language = Language == 1 ? 1 : 0;
-    const int slot = entry + language;
+    const int slot = entry + (language == 1 ? 1 : 0);
     if (entry < 0 || slot >= kTextSlots) return {};
     return table()[slot];
 }

@@ -17,6 +17,8 @@ const TextTableType &TextTable();
 void FillTextTable();
 // The text of entry N in the current Language.
 QString T(int entry);
+// The text of entry N in language (0 German, 1 English), whatever the current Language.
+QString T(int entry, int language);
 // T(entry) with its "%s" replaced by value (taken literally, so a '%' in a file name stays).
 QString FormatText(int entry, const QString &value);
 

@@ -21,7 +21,11 @@ namespace {
 class Report : public ::testing::Test
 {
 protected:
-    void SetUp() override { config::setDecimalSeparator(u','); }
+    void SetUp() override
+    {
+        FillTextTable();
+        config::setDecimalSeparator(u',');
+    }
     void TearDown() override
     {
         Language = 0;
@@ -47,11 +51,13 @@ TEST_F(Report, TheTextHoldsTheFiguresInTheProgramsLanguage)
           QStringLiteral("25|5 mA|5,00|aus"), QStringLiteral("75|15 mA|15,00|ein"),
           QStringLiteral("100|20 mA|20,00|ein"), QStringLiteral("Wort 2|8300|8200|≠"),
           QStringLiteral("Zurückgelesen:|alle 16 Wörter wie hinterlassen"),
-          QStringLiteral("Parameterfile:|/tmp/tank3.dig"), QStringLiteral("Unterschrift: ____")}},
+          QStringLiteral("Parameterfile:|/tmp/tank3.dig"), QStringLiteral("Unterschrift: ____"),
+          QStringLiteral("%|Eingangssignal|Anzeige|Grenzwert-Kontakt"), QStringLiteral("|Dezimalpunkt|")}},
         {1,
          {QStringLiteral("service report ZOR 48x24"), QStringLiteral("calibrate and write"),
           QStringLiteral("as found|as left"), QStringLiteral("0|0 mA|0,00|off"),
-          QStringLiteral("signature: ____")}},
+          QStringLiteral("signature: ____"), QStringLiteral("%|input signal|display|limit contact"),
+          QStringLiteral("|decimal point|")}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.language);
