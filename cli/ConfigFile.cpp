@@ -16,7 +16,6 @@ namespace zor::cli {
 namespace {
 
 constexpr int kSkalin2Line = 7;
-using link::kWordOffset;
 const QByteArray kCsvLineEnd = QByteArrayLiteral("\r\n");
 
 // A meter word as the read task decodes it into its field.
@@ -28,44 +27,29 @@ struct MeterField
     std::function<QJsonValue(const link::Words &)> value;
 };
 
-int offsetInteger(quint16 w)
-{
-    return int(w) - kWordOffset;
-}
-
-double hundredths(quint16 w)
-{
-    return (int(w) - kWordOffset) / 100.0;
-}
-
-config::ContactMode meterMode(const link::Words &w)
-{
-    if (w[6] == 5000) return config::ContactMode::No;
-    return (w[4] & 64) ? config::ContactMode::Inv : config::ContactMode::Norm;
-}
-
 const QList<MeterField> &meterFields()
 {
     const auto integer = [](int word) {
-        return std::pair{[word](const link::Words &w) { return QString::number(offsetInteger(w[word])); },
-                         [word](const link::Words &w) { return QJsonValue(offsetInteger(w[word])); }};
+        return std::pair{[word](const link::Words &w) { return QString::number(link::unbiased(w[word])); },
+                         [word](const link::Words &w) { return QJsonValue(link::unbiased(w[word])); }};
     };
     const auto input = [](int word) {
-        return std::pair{[word](const link::Words &w) { return config::formatDecimal(hundredths(w[word])); },
-                         [word](const link::Words &w) { return QJsonValue(hundredths(w[word])); }};
+        return std::pair{
+            [word](const link::Words &w) { return config::formatDecimal(link::unbiasedHundredths(w[word])); },
+            [word](const link::Words &w) { return QJsonValue(link::unbiasedHundredths(w[word])); }};
     };
     static const QList<MeterField> fields{
         {"DecimalPoint", "decimalPoint",
-         [](const link::Words &w) { return QString::number(w[5] % 256); },
-         [](const link::Words &w) { return QJsonValue(w[5] % 256); }},
+         [](const link::Words &w) { return QString::number(link::decimalPointOf(w)); },
+         [](const link::Words &w) { return QJsonValue(link::decimalPointOf(w)); }},
         {"polaritaet", "polarity",
          [](const link::Words &w) {
-             return (w[4] & 128) ? QStringLiteral("+ / -") : QStringLiteral("+");
+             return link::plusOnlyOf(w) ? QStringLiteral("+") : QStringLiteral("+ / -");
          },
-         [](const link::Words &w) { return QJsonValue(polarityKey((w[4] & 128) == 0)); }},
+         [](const link::Words &w) { return QJsonValue(polarityKey(link::plusOnlyOf(w))); }},
         {"ContactMode", "contactMode",
-         [](const link::Words &w) { return config::contactModeName(meterMode(w)); },
-         [](const link::Words &w) { return QJsonValue(contactModeKey(meterMode(w))); }},
+         [](const link::Words &w) { return config::contactModeName(link::contactModeOf(w)); },
+         [](const link::Words &w) { return QJsonValue(contactModeKey(link::contactModeOf(w))); }},
         {"Skalin1", "input1", input(9).first, input(9).second},
         {"Skalin2", "input2", input(10).first, input(10).second},
         {"Skalout1", "display1", integer(11).first, integer(11).second},

@@ -11,7 +11,6 @@ namespace zor::history {
 
 namespace {
 
-using link::kWordOffset;
 constexpr double kGainUnit = 8192.0; // word 2 for no correction
 const QString kNone = QStringLiteral("—");
 
@@ -52,28 +51,26 @@ QString unitOf(int rangeIndex)
     return ranges[std::size_t(rangeIndex)].unitText.trimmed();
 }
 
-int decimalPointOf(const link::Words &w)
-{
-    return w[5] % 256;
-}
-
 QString displayValue(const link::Words &w, int word)
 {
-    return config::FormatDisplayText(int(w[std::size_t(word)]) - kWordOffset, decimalPointOf(w));
+    return config::FormatDisplayText(link::unbiased(w[std::size_t(word)]), link::decimalPointOf(w));
 }
 
 QString inputValue(const link::Words &w, int word, int rangeIndex)
 {
-    const QString value =
-        config::formatDecimal((int(w[std::size_t(word)]) - kWordOffset) / 100.0);
+    const QString value = config::formatDecimal(link::unbiasedHundredths(w[std::size_t(word)]));
     const QString unit = unitOf(rangeIndex);
     return unit.isEmpty() ? value : value + u' ' + unit;
 }
 
 QString contactModeText(const link::Words &w)
 {
-    if (w[6] == 5000) return say(kModeNo);
-    return say((w[4] & 64) ? kModeInv : kModeNorm);
+    switch (link::contactModeOf(w)) {
+    case config::ContactMode::Norm: return say(kModeNorm);
+    case config::ContactMode::Inv: return say(kModeInv);
+    case config::ContactMode::No: break;
+    }
+    return say(kModeNo);
 }
 
 QString gainText(const link::Words &w)
@@ -84,7 +81,7 @@ QString gainText(const link::Words &w)
 
 QString decimalPointText(const link::Words &w)
 {
-    const int dp = decimalPointOf(w);
+    const int dp = link::decimalPointOf(w);
     const QString sample = config::FormatDisplayText(8888, dp);
     return dp <= 4 ? sample : QStringLiteral("%1 (%2)").arg(sample).arg(dp);
 }
@@ -136,7 +133,7 @@ QList<SideBySide> configurationRows(const std::optional<link::Words> &found,
         row(say(kContactOff), found, left, [](W w) { return displayValue(w, 14); }),
         row(say(kContactMode), found, left, contactModeText),
         row(say(kPolarity), found, left,
-            [](W w) { return (w[4] & 128) ? QStringLiteral("+ / -") : QStringLiteral("+"); }),
+            [](W w) { return link::plusOnlyOf(w) ? QStringLiteral("+") : QStringLiteral("+ / -"); }),
         row(say(kOffset), found, left, [](W w) { return QString::number(qint16(w[0])); }),
         row(say(kGain), found, left, gainText),
     };

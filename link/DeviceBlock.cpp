@@ -86,8 +86,8 @@ void EncodeConfiguration(DeviceBlock &block, const config::Record &record)
     w[3] = truncToWord(v + 0.5);
 
     w[4] = 0;
-    if (!record.plusOnly) w[4] += 128;
-    if (record.contactMode == config::ContactMode::Inv) w[4] += 64;
+    if (!record.plusOnly) w[4] += kBipolarBit;
+    if (record.contactMode == config::ContactMode::Inv) w[4] += kInvertedBit;
 
     w[5] = lowWord(record.decimalPoint);
 
@@ -114,7 +114,7 @@ void EncodeConfiguration(DeviceBlock &block, const config::Record &record)
     w[14] = lowWord(qint64(relaisOff) + kWordOffset);
 
     if (record.contactMode == config::ContactMode::No) {
-        w[6] = 5000;
+        w[6] = kNoContactRaw;
         w[7] = 4500;
     }
     w[15] = 1;
@@ -124,22 +124,21 @@ void DecodeConfiguration(const DeviceBlock &block, config::Record &record, confi
 {
     const Words &w = block.ReadWords;
 
-    config::SelectDecimalPoint(record, w[5] % 256, fx);
+    config::SelectDecimalPoint(record, decimalPointOf(w), fx);
 
-    record.plusOnly = (w[4] & 128) == 0;
-    record.contactMode = (w[4] & 64) ? config::ContactMode::Inv : config::ContactMode::Norm;
-    if (w[6] == 5000) record.contactMode = config::ContactMode::No;
+    record.plusOnly = plusOnlyOf(w);
+    record.contactMode = contactModeOf(w);
 
     const auto field = [&w](int word, double divisor) {
-        return config::padField(config::formatDecimal((w[word] - kWordOffset) / divisor));
+        return config::padField(config::formatDecimal(unbiased(w[word]) / divisor));
     };
     record.skalin1 = field(9, 100);
     record.skalin2 = field(10, 100);
     record.skalout1 = field(11, 1);
     record.skalout2 = field(12, 1);
 
-    record.relaisOn = config::padField(QString::number(w[13] - kWordOffset));
-    record.relaisOff = config::padField(QString::number(w[14] - kWordOffset));
+    record.relaisOn = config::padField(QString::number(unbiased(w[13])));
+    record.relaisOff = config::padField(QString::number(unbiased(w[14])));
 
     config::RecomputeScaling(record, fx);
 }

@@ -19,6 +19,24 @@ inline constexpr int kWriteReplyBytes = 130; // ExpectedCount of a write pass
 using Words = std::array<quint16, kWordCount>;
 using SendBlock = std::array<quint16, 128>;
 
+// Word 4's bits: 128 set for polarity "+ / -", 64 set for the contact closed below the limit.
+inline constexpr quint16 kBipolarBit = 128;
+inline constexpr quint16 kInvertedBit = 64;
+// Word 6 (the ON threshold's raw value) when the contact is not used; word 7 then holds 4500.
+inline constexpr quint16 kNoContactRaw = 5000;
+
+// The configuration as the words hold it: what the read pass decodes, without its effects.
+inline int decimalPointOf(const Words &w) { return w[5] % 256; }
+inline bool plusOnlyOf(const Words &w) { return (w[4] & kBipolarBit) == 0; }
+inline config::ContactMode contactModeOf(const Words &w)
+{
+    if (w[6] == kNoContactRaw) return config::ContactMode::No;
+    return (w[4] & kInvertedBit) ? config::ContactMode::Inv : config::ContactMode::Norm;
+}
+// A field word (9 … 14) without its bias: display counts, or hundredths for the inputs.
+inline int unbiased(quint16 word) { return int(word) - kWordOffset; }
+inline double unbiasedHundredths(quint16 word) { return unbiased(word) / 100.0; }
+
 // The meter's 16 parameter words and the calibration values of the running program.
 struct DeviceBlock
 {

@@ -20,8 +20,7 @@ using config::kDisplayMax;
 constexpr qint32 kThresholdMin = config::kDisplayMin;
 constexpr qint32 kZeroLimit = 32767; // word 1 holds −ZeroDisplay in 16 bits
 constexpr int kDecimalPointMax = 4;
-constexpr quint16 kFlagBits = 128 | 64;
-constexpr quint16 kNoContactRaw = 5000;
+constexpr quint16 kFlagBits = kBipolarBit | kInvertedBit;
 
 // The fields as the user knows them, in both languages, with their names in the program.
 struct Field
@@ -144,7 +143,7 @@ public:
     // A word holding a field value: value = (word − 10000) / divisor, shown as the field shows it.
     void fieldWord(const Field &field, const Words &w, int i, double divisor, double low, double high)
     {
-        const double v = (int(w[std::size_t(i)]) - kWordOffset) / divisor;
+        const double v = unbiased(w[std::size_t(i)]) / divisor;
         if (v < low || v > high) add(named(field, i), config::formatDecimal(v), span(low, high));
     }
 };
@@ -230,7 +229,7 @@ QList<LimitViolation> checkReadWords(const Words &w)
     c.fieldWord(kSkalin1, w, 9, 100, -kInputLimit, kInputLimit);
     c.fieldWord(kSkalin2, w, 10, 100, -kInputLimit, kInputLimit);
     if (w[9] == w[10])
-        c.add(named(kSkalin2, 10), config::formatDecimal((int(w[10]) - kWordOffset) / 100.0), kDistinct);
+        c.add(named(kSkalin2, 10), config::formatDecimal(unbiasedHundredths(w[10])), kDistinct);
     c.fieldWord(kSkalout1, w, 11, 1, kDisplayFieldMin, kDisplayMax);
     c.fieldWord(kSkalout2, w, 12, 1, kDisplayFieldMin, kDisplayMax);
     if (w[6] != kNoContactRaw) {
