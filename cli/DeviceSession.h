@@ -92,6 +92,8 @@ private:
     // TaskView
     void clearInfo() override {}
     void addInfo(const QString &line) override;
+    // zorcfg names them itself, as errors after the task (readWordsHold).
+    void addReadWarning(const QStringList &) override {}
     void setInfoColour(tasks::InfoColour) override {}
     void setLabel1(const QString &) override {}
     void setTasklabel(const QString &text) override;

@@ -314,9 +314,7 @@ void TaskSequence::evaluatePass()
             m_view.addInfo(T(ReadTakenOver));
             m_view.addInfo(T(RoundingErrors));
             const auto garbled = link::checkReadWords(m_block.ReadWords);
-            if (!garbled.isEmpty())
-                for (const QString &line : link::readWarning(garbled, Language))
-                    m_view.addInfo(line);
+            if (!garbled.isEmpty()) m_view.addReadWarning(link::readWarning(garbled, Language));
         }
         showFinishButtons();
         endTask(m_state.TransferOK);

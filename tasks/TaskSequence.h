@@ -42,6 +42,12 @@ public:
     virtual ~TaskView() = default;
     virtual void clearInfo() = 0;
     virtual void addInfo(const QString &line) = 0;
+    // After a read: the words no configured meter holds, named line by line in the Info.
+    virtual void addReadWarning(const QStringList &lines)
+    {
+        for (const QString &line : lines)
+            addInfo(line);
+    }
     virtual void setInfoColour(InfoColour colour) = 0;
     virtual void setLabel1(const QString &text) = 0;
     virtual void setTasklabel(const QString &text) = 0;

@@ -446,6 +446,11 @@ TEST_F(Zorcfg, AReadOfWordsNoConfiguredMeterHoldsIsNamedAndNotSaved)
     EXPECT_EQ(lines[2], "zorcfg: COM1: display (1) (Skalout1, word 11) = 55535, allowed: -9999 … 9999");
     EXPECT_EQ(json()["warnings"].toArray().size(), 3);
     EXPECT_EQ(env.meterWords, garbled) << "the words go back as they were";
+
+    // On a terminal too the warning stands once, not also among the task's messages.
+    EXPECT_EQ(run({"read", "--port", "COM1", "--lang", "en"}), cli::ExitDeviceFault);
+    EXPECT_EQ(err.count("Warning: the device holds values"), 1) << err.toStdString();
+    EXPECT_EQ(err.count("(DecimalPoint, word 5) = 255"), 1) << err.toStdString();
 }
 
 TEST_F(Zorcfg, ReadIntoAFolderThatDoesNotExistFailsBeforeTheMeterIsTouched)
