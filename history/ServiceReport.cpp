@@ -2,15 +2,16 @@
 
 #include "history/WordView.h"
 #include "platform/Error.h"
+#include "platform/FileWrite.h"
 #include "texts/Phrase.h"
 #include "texts/TextTable.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextDocument>
 
 namespace zor::history {
@@ -184,16 +185,14 @@ std::unique_ptr<QTextDocument> reportDocument(const TaskRecord &record)
 
 void writeReportPdf(const TaskRecord &record, const QString &path)
 {
-    const auto failed = [&path](const QString &why) {
-        return Error(say(kNotWritten).arg(path) + QStringLiteral(": ") + why);
-    };
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        throw failed(QStringLiteral("no QGuiApplication"));
+        throw Error(say(kNotWritten).arg(path) + QStringLiteral(": no QGuiApplication"));
     const auto doc = reportDocument(record);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) throw failed(file.errorString());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&buffer);
         writer.setPageSize(QPageSize(QPageSize::A4));
         // print() lays the text out inside a margin of 2 cm of its own.
         writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
@@ -202,7 +201,8 @@ void writeReportPdf(const TaskRecord &record, const QString &path)
         writer.setCreator(QStringLiteral("zor48x24"));
         doc->print(&writer);
     }
-    if (!file.commit()) throw failed(file.errorString());
+    // Whole or not at all, with every write and the flush checked, as the settings files.
+    writeWholeFile(path, bytes);
 }
 
 } // namespace zor::history

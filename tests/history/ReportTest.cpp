@@ -5,10 +5,12 @@
 #include "history/ServiceReport.h"
 #include "config/Numbers.h"
 #include "platform/Error.h"
+#include "tests/support/FileConditions.h"
 #include "tests/support/TestSupport.h"
 #include "texts/TextTable.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -82,6 +84,29 @@ TEST_F(Report, BecomesAPdfFile)
     EXPECT_GT(bytes.size(), 2000);
     EXPECT_THROW(writeReportPdf(test::sampleRecord(), dir.filePath(QStringLiteral("none/report.pdf"))),
                  Error);
+}
+
+TEST_F(Report, ADiskThatFillsUpIsAFailureAndLeavesTheOldReport)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the report of last week");
+    }
+    const QString whole = dir.filePath(QStringLiteral("whole.pdf"));
+    writeReportPdf(test::sampleRecord(), whole);
+    // The disk fills up at a report's last bytes, the ones only the final flush writes, and
+    // one at its first.
+    for (const qint64 room : {QFileInfo(whole).size() - 100, qint64(1000)}) {
+        test::FileSizeLimit limit{rlim_t(room)};
+        ASSERT_TRUE(limit.active());
+        EXPECT_THROW(writeReportPdf(test::sampleRecord(), path), Error) << room;
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("the report of last week"));
 }
 
 } // namespace
