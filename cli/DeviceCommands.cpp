@@ -38,7 +38,6 @@ const Phrase kNotGivenBack{"%1: Zurückschreiben gescheitert: %2; das Gerät hä
                            "last (%3); its words as found are in the history: zorcfg restore %4"};
 const Phrase kNotStored{"%1: das Gerät hat nicht alle Wörter gespeichert: %2",
                         "%1: the meter did not store every word: %2"};
-const Phrase kWordDiffers{"Wort %1: geschrieben %2, gelesen %3", "word %1: written %2, read %3"};
 const Phrase kNoWordsAsFound{"Eintrag %1 hat keine Wörter wie vorgefunden (sein Lesen misslang)",
                              "record %1 has no words as found (its read failed)"};
 const Phrase kRestored{"%1: das Gerät hält die Wörter wie vorgefunden von Eintrag %2",
@@ -142,13 +141,7 @@ QString verifyName(const TaskOutcome &outcome)
 // "word 13: written 12000, read 11000; …"
 QString differingWords(const TaskOutcome &outcome)
 {
-    QStringList words;
-    for (int j = 0; j < link::kWordCount; ++j) {
-        const auto i = std::size_t(j);
-        if ((*outcome.readBack)[i] != (*outcome.written)[i])
-            words << say(kWordDiffers).arg(j).arg((*outcome.written)[i]).arg((*outcome.readBack)[i]);
-    }
-    return words.join(QStringLiteral("; "));
+    return link::wordDifferences(*outcome.written, *outcome.readBack).join(QStringLiteral("; "));
 }
 
 // Reports the outcome; the exit code for a task that did not succeed. A read-back that found

@@ -42,6 +42,7 @@ constexpr Field kRawOff{{"Grenzwert OFF in Geräte-Einheiten", "limit OFF in dev
 constexpr Field kOffsetReading{{"Offset-Abgleich", "offset reading"}, "OffsetReading"};
 constexpr Field kGainFactor{{"Verstärkungsfaktor", "gain factor"}, "GainFactor"};
 constexpr Field kFlags{{"Polarität und Kontaktart", "polarity and contact mode"}, "word 4"};
+constexpr Phrase kWordDiffers{"Wort %1: geschrieben %2, gelesen %3", "word %1: written %2, read %3"};
 constexpr Phrase kNoNumber{"keine Zahl", "no number"};
 constexpr Phrase kNotWhole{"keine ganze Zahl", "not a whole number"};
 constexpr Phrase kDistinct{"verschieden von Eingangssignal (1)", "different from input signal (1)"};
@@ -254,6 +255,16 @@ Error writeRefused(const QList<LimitViolation> &violations)
         en << v.line(1);
     }
     return Error(de.join(u'\n'), en.join(u'\n'));
+}
+
+QStringList wordDifferences(const Words &written, const Words &read)
+{
+    QStringList lines;
+    for (int j = 0; j < kWordCount; ++j) {
+        const auto i = std::size_t(j);
+        if (read[i] != written[i]) lines << say(kWordDiffers).arg(j).arg(written[i]).arg(read[i]);
+    }
+    return lines;
 }
 
 QStringList readWarning(const QList<LimitViolation> &violations, int language)

@@ -45,4 +45,8 @@ Error writeRefused(const QList<LimitViolation> &violations);
 // The lines of the warning after a read: a first line, then one per word.
 QStringList readWarning(const QList<LimitViolation> &violations, int language);
 
+// After a read-back: "word 13: written 12000, read 11000" for every word that differs, in the
+// current Language. Empty when the meter holds what was written.
+QStringList wordDifferences(const Words &written, const Words &read);
+
 } // namespace zor::link

@@ -33,8 +33,6 @@ constexpr Phrase kReadBackEqual{"Zurückgelesen: alle 16 Wörter wie geschrieben
 constexpr Phrase kReadBackDiffers{"Fehler: das Gerät hat nicht alle Wörter gespeichert!",
                                   "error: the device did not store every word!"};
 constexpr Phrase kClosedEarly{"vor dem Ende der Aufgabe geschlossen", "closed before the task ended"};
-constexpr Phrase kWordDiffers{"Wort %1: geschrieben %2, gelesen %3",
-                              "word %1: written %2, read %3"};
 
 QString errorText(const std::exception_ptr &error)
 {
@@ -380,12 +378,7 @@ void TaskSequence::evaluateReadBack()
         return;
     }
     m_readBack = back.ReadWords;
-    QStringList differences;
-    for (int j = 0; j < link::kWordCount; ++j) {
-        const auto i = std::size_t(j);
-        if (back.ReadWords[i] != m_written[i])
-            differences << say(kWordDiffers).arg(j).arg(m_written[i]).arg(back.ReadWords[i]);
-    }
+    const QStringList differences = link::wordDifferences(m_written, back.ReadWords);
     m_view.clearInfo();
     if (!differences.isEmpty()) {
         m_view.setInfoColour(InfoColour::Red);
