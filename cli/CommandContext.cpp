@@ -59,12 +59,4 @@ bool writable(Context &c, const QString &path)
     }
 }
 
-QJsonArray wordsJson(const link::Words &words)
-{
-    QJsonArray array;
-    for (quint16 w : words)
-        array.append(int(w));
-    return array;
-}
-
 } // namespace zor::cli

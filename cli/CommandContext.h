@@ -39,7 +39,6 @@ void printMemo(Context &c, const QStringList &memo);
 std::optional<SettingsFile> loadFile(Context &c, bool writes);
 // An output file is checked before a long task, not found unwritable after it.
 bool writable(Context &c, const QString &path);
-QJsonArray wordsJson(const link::Words &words);
 
 // The commands: each returns its exit code.
 int show(Context &c);

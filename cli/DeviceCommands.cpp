@@ -389,7 +389,7 @@ bool giveBack(Context &c, DeviceSession &session, const TaskOutcome &calibration
         const std::optional<link::Words> &last = back.written ? back.written : calibration.written;
         c.p.error(say(kNotGivenBack)
                       .arg(c.o.portName, back.readBackDiffers() ? differingWords(back) : back.reason,
-                           last ? history::wordsText(*last) : QString(),
+                           last ? link::wordsText(*last) : QString(),
                            calibrationRecord ? QString::number(*calibrationRecord)
                                              : QStringLiteral("last")));
     }

@@ -22,11 +22,7 @@ const Phrase kReportSaved{"Bericht gespeichert: %1", "report saved: %1"};
 
 QJsonValue wordsValue(const std::optional<link::Words> &words)
 {
-    if (!words) return QJsonValue::Null;
-    QJsonArray array;
-    for (quint16 w : *words)
-        array.append(int(w));
-    return array;
+    return words ? QJsonValue(wordsJson(*words)) : QJsonValue::Null;
 }
 
 QJsonValue numberValue(const std::optional<qint64> &n)

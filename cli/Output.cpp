@@ -1,5 +1,7 @@
 #include "cli/Output.h"
 
+#include "link/DeviceBlock.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -72,17 +74,19 @@ void Printer::fields(const Fields &values, const QString &jsonKey)
     m_result.insert(jsonKey, object);
 }
 
+QJsonArray wordsJson(const std::array<quint16, 16> &words)
+{
+    QJsonArray array;
+    for (quint16 w : words)
+        array.append(int(w));
+    return array;
+}
+
 void Printer::words(const QString &label, const QString &jsonKey,
                     const std::array<quint16, 16> &words)
 {
-    QStringList text;
-    QJsonArray array;
-    for (quint16 w : words) {
-        text << QString::number(w);
-        array.append(int(w));
-    }
-    data(label + QStringLiteral(": ") + text.join(u' '));
-    m_result.insert(jsonKey, array);
+    data(label + QStringLiteral(": ") + link::wordsText(words));
+    m_result.insert(jsonKey, wordsJson(words));
 }
 
 void Printer::transferStatus(const QString &status)

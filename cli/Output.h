@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -24,6 +25,9 @@ using Fields = QList<Field>;
 // Everything a command shows. Data goes to standard output: text lines, or with --json one
 // object at the end. Progress, messages, questions and errors go to standard error, so that a
 // redirect of the data leaves them on the terminal.
+// The 16 words as a JSON array of numbers.
+QJsonArray wordsJson(const std::array<quint16, 16> &words);
+
 class Printer
 {
 public:

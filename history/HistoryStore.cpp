@@ -30,7 +30,7 @@ QString newConnectionName()
 
 QVariant wordsValue(const std::optional<link::Words> &words)
 {
-    return words ? QVariant(wordsText(*words)) : QVariant();
+    return words ? QVariant(link::wordsText(*words)) : QVariant();
 }
 
 QVariant numberValue(const std::optional<qint64> &n)

@@ -49,14 +49,6 @@ QString taskTitle(TaskName task)
     return {};
 }
 
-QString wordsText(const link::Words &words)
-{
-    QStringList cells;
-    for (quint16 w : words)
-        cells << QString::number(w);
-    return cells.join(u' ');
-}
-
 std::optional<link::Words> wordsFromText(const QString &text)
 {
     const QStringList cells = text.split(u' ', Qt::SkipEmptyParts);

@@ -41,8 +41,7 @@ struct TaskRecord
     QDateTime localTime() const { return timeUtc.toOffsetFromUtc(utcOffsetS); }
 };
 
-// "7 0 8300 …": 16 words separated by blanks; nullopt for anything else.
-QString wordsText(const link::Words &words);
+// The words from link::wordsText's "7 0 8300 …"; nullopt for anything else.
 std::optional<link::Words> wordsFromText(const QString &text);
 
 // "2024-05-06 10:00:00 +02:00" local time with its offset.

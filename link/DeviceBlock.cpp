@@ -4,6 +4,8 @@
 #include "config/Scaling.h"
 #include "platform/Error.h"
 
+#include <QStringList>
+
 #include <cmath>
 
 namespace zor::link {
@@ -118,6 +120,14 @@ void EncodeConfiguration(DeviceBlock &block, const config::Record &record)
         w[7] = 4500;
     }
     w[15] = 1;
+}
+
+QString wordsText(const Words &words)
+{
+    QStringList cells;
+    for (quint16 w : words)
+        cells << QString::number(w);
+    return cells.join(u' ');
 }
 
 void DecodeConfiguration(const DeviceBlock &block, config::Record &record, config::Effects &fx)

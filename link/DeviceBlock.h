@@ -2,6 +2,7 @@
 
 #include "config/Record.h"
 
+#include <QString>
 #include <QtGlobal>
 #include <array>
 #include <span>
@@ -36,6 +37,9 @@ inline config::ContactMode contactModeOf(const Words &w)
 // A field word (9 … 14) without its bias: display counts, or hundredths for the inputs.
 inline int unbiased(quint16 word) { return int(word) - kWordOffset; }
 inline double unbiasedHundredths(quint16 word) { return unbiased(word) / 100.0; }
+
+// "7 0 8300 …": the 16 words separated by blanks, as zorcfg, the history and its questions show them.
+QString wordsText(const Words &words);
 
 // The meter's 16 parameter words and the calibration values of the running program.
 struct DeviceBlock

@@ -106,9 +106,9 @@ void TForm1::offerGiveBack()
     zor::tasks::TaskSequence &sequence = m_history->taskForm->sequence();
     const std::optional<zor::link::Words> words = sequence.wordsToGiveBack();
     if (!words) return;
-    const QString written = hi::wordsText(sequence.lastWritten());
+    const QString written = zor::link::wordsText(sequence.lastWritten());
     const auto answer = zor::desktop().askYesNoCancel(
-        say(kGiveBackQuestion).arg(written, hi::wordsText(*words)));
+        say(kGiveBackQuestion).arg(written, zor::link::wordsText(*words)));
     if (answer != zor::Desktop::Answer::Yes) {
         sequence.forgetWordsToGiveBack();
         appendMem(say(kKeeps).arg(written));
