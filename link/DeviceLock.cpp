@@ -19,13 +19,6 @@ namespace zor::link {
 
 namespace {
 
-QString programOf(qint64 pid)
-{
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-    if (!comm.open(QIODevice::ReadOnly)) return {};
-    return QString::fromLocal8Bit(comm.readAll()).trimmed();
-}
-
 QString thisProgram()
 {
     const QString name = QCoreApplication::applicationName();
@@ -46,13 +39,25 @@ std::optional<Holder> readHolder(int fd)
     char buffer[256];
     const ssize_t n = ::pread(fd, buffer, sizeof buffer, 0);
     if (n <= 0) return std::nullopt;
-    std::optional<Holder> holder = parseHolder(QByteArray(buffer, int(n)));
-    if (holder && holder->program.isEmpty()) holder->program = programOf(holder->pid);
-    return holder;
+    return holderFromNote(QByteArray(buffer, int(n)));
 }
 #endif
 
 } // namespace
+
+QString programOf(qint64 pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!comm.open(QIODevice::ReadOnly)) return {};
+    return QString::fromLocal8Bit(comm.readAll()).trimmed();
+}
+
+std::optional<Holder> holderFromNote(const QByteArray &content)
+{
+    std::optional<Holder> holder = parseHolder(content);
+    if (holder && holder->program.isEmpty()) holder->program = programOf(holder->pid);
+    return holder;
+}
 
 std::optional<Holder> parseHolder(const QByteArray &content)
 {

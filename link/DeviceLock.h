@@ -61,5 +61,9 @@ private:
 
 // "4711\nzorcfg\nhost\n" (a Qt lock file) or "      4711\n" (a UUCP lock file).
 std::optional<Holder> parseHolder(const QByteArray &content);
+// parseHolder, with the program's name from /proc where the note gives none.
+std::optional<Holder> holderFromNote(const QByteArray &content);
+// The name of process pid as /proc tells it; empty where it does not.
+QString programOf(qint64 pid);
 
 } // namespace zor::link

@@ -59,13 +59,6 @@ bool processAlive(qint64 pid)
     return pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
 }
 
-QString programOf(qint64 pid)
-{
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-    return comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed()
-                                          : QString();
-}
-
 // QSerialPort's lock file (LCK..ttyUSB0, '/' as '_'), kept while the port is open.
 std::optional<Holder> serialLockHolder(const QStringList &paths)
 {
@@ -75,10 +68,8 @@ std::optional<Holder> serialLockHolder(const QStringList &paths)
         for (const char *folder : {"/run/lock", "/var/lock", "/tmp"}) {
             QFile f(QLatin1String(folder) + QStringLiteral("/LCK..") + name);
             if (!f.open(QIODevice::ReadOnly)) continue;
-            std::optional<Holder> h = parseHolder(f.read(256));
-            if (!h || !processAlive(h->pid)) continue;
-            if (h->program.isEmpty()) h->program = programOf(h->pid);
-            return h;
+            std::optional<Holder> h = holderFromNote(f.read(256));
+            if (h && processAlive(h->pid)) return h;
         }
     }
     return std::nullopt;
