@@ -65,4 +65,13 @@ public:
     virtual void clearMem() = 0;
 };
 
+// Effects nobody sees: for working out values without a window.
+class NoEffects : public Effects
+{
+public:
+    void beep() override {}
+    void appendMem(const QString &) override {}
+    void clearMem() override {}
+};
+
 } // namespace zor::config

@@ -13,17 +13,9 @@
 
 namespace {
 
-class NullEffects : public zor::config::Effects
-{
-public:
-    void beep() override {}
-    void appendMem(const QString &) override {}
-    void clearMem() override {}
-};
-
 struct State : SettingsState
 {
-    NullEffects fx;
+    zor::config::NoEffects fx;
 
     void apply(const QStringList &lines) { SettingsState::apply(lines, fx); }
 };

@@ -36,14 +36,6 @@ constexpr Phrase kModeNo{"nicht benutzt (gwno)", "not used (gwno)"};
 constexpr Phrase kContactIsOn{"ein", "on"};
 constexpr Phrase kContactIsOff{"aus", "off"};
 
-class NoEffects : public config::Effects
-{
-public:
-    void beep() override {}
-    void appendMem(const QString &) override {}
-    void clearMem() override {}
-};
-
 QString unitOf(int rangeIndex)
 {
     const auto &ranges = config::RangeTable();
@@ -153,7 +145,7 @@ QList<TestPoint> testPoints(const link::Words &words, int rangeIndex)
 {
     const auto &ranges = config::RangeTable();
     if (rangeIndex < 0 || rangeIndex >= int(ranges.size())) return {};
-    NoEffects fx;
+    config::NoEffects fx;
     config::Record r;
     r.rangeIndex = rangeIndex;
     config::ApplyInputRange(r);

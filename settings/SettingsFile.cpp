@@ -148,14 +148,6 @@ void ApplySettingsLines(SettingsTarget &t, const QStringList &dateimem, config::
 
 namespace {
 
-class NoEffects : public config::Effects
-{
-public:
-    void beep() override {}
-    void appendMem(const QString &) override {}
-    void clearMem() override {}
-};
-
 std::optional<double> decimalWithin(const QString &text, double limit)
 {
     try {
@@ -184,7 +176,7 @@ QList<int> RecoverSettingsLines(SettingsTarget &t, const QStringList &dateimem, 
     QList<int> notTaken;
     const auto skip = [&notTaken](int i) { notTaken << i + 1; };
 
-    NoEffects quiet;
+    config::NoEffects quiet;
     config::Record r;
     config::ApplyFirstRunDefaults(r, quiet);
 
