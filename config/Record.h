@@ -15,10 +15,23 @@ std::optional<ContactMode> contactModeFromName(const QString &name); // exact, c
 enum class ContactPicture { Off, On, NotUsed };
 // What Grenzwertart shows: the "-ohne-" lettering of the design, then the mode's picture.
 enum class ModePicture { Initial, Norm, Inv, No };
+inline ModePicture modePictureOf(ContactMode mode)
+{
+    switch (mode) {
+    case ContactMode::Inv: return ModePicture::Inv;
+    case ContactMode::No: return ModePicture::No;
+    case ContactMode::Norm: break;
+    }
+    return ModePicture::Norm;
+}
 
 // The meter's display: four digits, a minus sign in the first; also the thresholds' range.
 inline constexpr std::int32_t kDisplayMax = 9999;
 inline constexpr std::int32_t kDisplayMin = -1999;
+// The lowest display value a scaling point can take: its field has five positions.
+inline constexpr std::int32_t kDisplayFieldMin = -9999;
+// DP0 … DP4: no decimal point, or that many digits after it.
+inline constexpr int kDecimalPointMax = 4;
 
 inline constexpr int kFieldWidth = 5;   // Skalin1 … RelaisOff, Testin1
 inline constexpr int kTestoutWidth = 6; // Testout1

@@ -172,11 +172,7 @@ void RecomputeScaling(Record &r, Effects &fx)
     // The digits first: they stay when a threshold text below is no number.
     r.testout = padField(QString::number(std::abs(test.count)), kTestoutWidth);
 
-    switch (r.contactMode) {
-    case ContactMode::Norm: r.modePicture = ModePicture::Norm; break;
-    case ContactMode::Inv: r.modePicture = ModePicture::Inv; break;
-    case ContactMode::No: r.modePicture = ModePicture::No; break;
-    }
+    r.modePicture = modePictureOf(r.contactMode);
     r.contactPicture = contactFor(r, test.count);
     keepThresholdOrder(r);
 

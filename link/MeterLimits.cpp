@@ -15,11 +15,11 @@ namespace zor::link {
 namespace {
 
 constexpr double kInputLimit = 100.0; // the widest input range, 100 mA
-constexpr qint32 kDisplayFieldMin = -9999; // five positions
+using config::kDecimalPointMax;
+using config::kDisplayFieldMin;
 using config::kDisplayMax;
 constexpr qint32 kThresholdMin = config::kDisplayMin;
 constexpr qint32 kZeroLimit = 32767; // word 1 holds −ZeroDisplay in 16 bits
-constexpr int kDecimalPointMax = 4;
 constexpr quint16 kFlagBits = kBipolarBit | kInvertedBit;
 
 // The fields as the user knows them, in both languages, with their names in the program.

@@ -42,19 +42,6 @@ QString portItemName(int n)
     return QStringLiteral("COM") + QString::number(n);
 }
 
-config::ModePicture modePictureOf(config::ContactMode m)
-{
-    switch (m) {
-    case config::ContactMode::Inv:
-        return config::ModePicture::Inv;
-    case config::ContactMode::No:
-        return config::ModePicture::No;
-    case config::ContactMode::Norm:
-        break;
-    }
-    return config::ModePicture::Norm;
-}
-
 } // namespace
 
 QStringList readLines(const QByteArray &bytes)
@@ -130,7 +117,7 @@ void ApplySettingsLines(SettingsTarget &t, const QStringList &dateimem, config::
     r.relaisOff = field(RelaisOff);
 
     r.contactMode = config::contactModeFromName(line(Mode)).value_or(config::ContactMode::Norm);
-    r.modePicture = modePictureOf(r.contactMode);
+    r.modePicture = config::modePictureOf(r.contactMode);
 
     r.plusOnly = line(Polarity) == QLatin1String("+");
     t.Language = line(LanguageLine) == QLatin1String("1") ? 1 : 0;
@@ -190,7 +177,7 @@ QList<int> RecoverSettingsLines(SettingsTarget &t, const QStringList &dateimem, 
     if (t.PortName != line(Port)) skip(Port);
     t.checkedPortItem = t.PortNumber;
 
-    if (const auto dp = integerWithin(line(DecimalPointLine), 0, 4))
+    if (const auto dp = integerWithin(line(DecimalPointLine), 0, config::kDecimalPointMax))
         config::SelectDecimalPoint(r, *dp, quiet);
     else
         skip(DecimalPointLine);
@@ -207,13 +194,13 @@ QList<int> RecoverSettingsLines(SettingsTarget &t, const QStringList &dateimem, 
         else skip(i);
     };
     const auto display = [&](int i, QString &field, std::int32_t low) {
-        if (integerWithin(line(i), low, 9999)) field = config::padField(line(i));
+        if (integerWithin(line(i), low, config::kDisplayMax)) field = config::padField(line(i));
         else skip(i);
     };
     input(Skalin1, r.skalin1);
-    display(Skalout1, r.skalout1, -9999);
+    display(Skalout1, r.skalout1, config::kDisplayFieldMin);
     input(Skalin2, r.skalin2);
-    display(Skalout2, r.skalout2, -9999);
+    display(Skalout2, r.skalout2, config::kDisplayFieldMin);
     if (config::parseDecimal(r.skalin1) == config::parseDecimal(r.skalin2)) {
         r.skalin1 = config::padField(QStringLiteral("0"));
         r.skalin2 = config::padField(config::formatDecimal(full));
@@ -228,10 +215,10 @@ QList<int> RecoverSettingsLines(SettingsTarget &t, const QStringList &dateimem, 
 
     t.PowerOn = line(Device) != QLatin1String("device off");
     t.SignalOn = line(Signal) != QLatin1String("signal off");
-    display(RelaisOn, r.relaisOn, -1999);
-    display(RelaisOff, r.relaisOff, -1999);
+    display(RelaisOn, r.relaisOn, config::kDisplayMin);
+    display(RelaisOff, r.relaisOff, config::kDisplayMin);
     r.contactMode = config::contactModeFromName(line(Mode)).value_or(config::ContactMode::Norm);
-    r.modePicture = modePictureOf(r.contactMode);
+    r.modePicture = config::modePictureOf(r.contactMode);
     r.plusOnly = line(Polarity) == QLatin1String("+");
     t.Language = 0;
 
