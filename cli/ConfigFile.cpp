@@ -2,6 +2,7 @@
 
 #include "config/Numbers.h"
 #include "config/Scaling.h"
+#include "link/PortAssignments.h"
 #include "platform/Error.h"
 #include "platform/FileWrite.h"
 #include "settings/SettingsFile.h"
@@ -114,7 +115,7 @@ void saveMeterSettings(const QString &path, const config::Record &record, int po
     const config::Record fresh = firstRunRecord();
     r.rangeIndex = fresh.rangeIndex;
     r.testin1 = fresh.testin1;
-    QString portName = QStringLiteral("COM%1").arg(portNumber);
+    QString portName = link::comName(portNumber);
     bool powerOn = true;
     bool signalOn = true;
     int checkedPortItem = portNumber;

@@ -97,7 +97,7 @@ QString isoTime(const QDateTime &t)
 void recordTasks(Context &c, DeviceSession &session, int rangeIndex)
 {
     const history::TaskContext context{
-        QStringLiteral("zorcfg"), c.o.portName, session.deviceName(), rangeIndex,
+        QStringLiteral("zorcfg"), c.o.portName(), session.deviceName(), rangeIndex,
         c.o.file.isEmpty() ? QString() : QFileInfo(c.o.file).absoluteFilePath(),
         c.o.command == Command::Verify ? std::optional(history::TaskName::Verify) : std::nullopt};
     auto recorder = std::make_unique<history::TaskRecorder>(
@@ -112,18 +112,18 @@ void recordTasks(Context &c, DeviceSession &session, int rangeIndex)
 
 std::unique_ptr<DeviceSession> openSession(Context &c, int rangeIndex = -1)
 {
-    auto session = std::make_unique<DeviceSession>(c.env, *c.o.port, c.o.portName, c.p);
+    auto session = std::make_unique<DeviceSession>(c.env, *c.o.port, c.o.portName(), c.p);
     recordTasks(c, *session, rangeIndex);
     session->setVerifyAfterWrite(c.o.verify);
-    c.p.set(QStringLiteral("port"), c.o.portName);
+    c.p.set(QStringLiteral("port"), c.o.portName());
     c.p.set(QStringLiteral("device"), session->deviceName());
     // A device given by its path stands in for COM1: say so once, then messages say COM1.
     if (!c.o.port->devicePath.isEmpty())
-        c.p.message(say(kDeviceIs).arg(c.o.portName, c.o.port->devicePath));
+        c.p.message(say(kDeviceIs).arg(c.o.portName(), c.o.port->devicePath));
     try {
         session->probe();
     } catch (const link::PortOpenError &e) {
-        c.p.error(link::causeLine(e.failure(), c.o.portName)); // why, and what to do
+        c.p.error(link::causeLine(e.failure(), c.o.portName())); // why, and what to do
         return nullptr;
     } catch (const Error &e) {
         c.p.error(e.message(c.o.language));
@@ -155,11 +155,11 @@ std::optional<int> taskFailure(Context &c, const TaskOutcome &outcome)
     }
     if (outcome.result == Result::Succeeded) return std::nullopt;
     if (outcome.readBackDiffers()) {
-        c.p.error(say(kNotStored).arg(c.o.portName, differingWords(outcome)));
+        c.p.error(say(kNotStored).arg(c.o.portName(), differingWords(outcome)));
         return ExitMismatch;
     }
     if (outcome.result == Result::InputEnded) {
-        c.p.error(say(kStopped).arg(c.o.portName, commandName(c.o.command), outcome.reason));
+        c.p.error(say(kStopped).arg(c.o.portName(), commandName(c.o.command), outcome.reason));
         return ExitUsage;
     }
     c.p.error(outcome.reason);
@@ -177,7 +177,7 @@ bool readWordsHold(Context &c, const link::Words &words)
         warnings.append(line);
     c.p.set(QStringLiteral("warnings"), warnings);
     for (const QString &line : lines)
-        c.p.error(c.o.portName + QStringLiteral(": ") + line);
+        c.p.error(c.o.portName() + QStringLiteral(": ") + line);
     return false;
 }
 
@@ -233,7 +233,7 @@ int verify(Context &c)
     c.p.set(QStringLiteral("differences"), list);
     if (!readWordsHold(c, read)) return ExitDeviceFault;
     if (!differences.isEmpty()) {
-        c.p.error(say(kDiffers).arg(c.o.portName, c.o.file).arg(differences.size()));
+        c.p.error(say(kDiffers).arg(c.o.portName(), c.o.file).arg(differences.size()));
         return ExitMismatch;
     }
     c.p.data(QStringLiteral("equal"));
@@ -301,7 +301,7 @@ int series(Context &c)
         const QString time = isoTime(c.env.now());
         if (outcome.readBackDiffers()) {
             ++differing;
-            c.p.error(say(kMeterFailed).arg(meter).arg(say(kNotStored).arg(c.o.portName, differingWords(outcome))));
+            c.p.error(say(kMeterFailed).arg(meter).arg(say(kNotStored).arg(c.o.portName(), differingWords(outcome))));
         } else if (!ok) {
             ++failed;
             c.p.error(say(kMeterFailed).arg(meter).arg(outcome.reason));
@@ -362,7 +362,7 @@ int restore(Context &c)
     const TaskOutcome outcome = session->restore(*record->asFound);
     if (const auto failed = taskFailure(c, outcome)) return *failed;
     c.p.words(QStringLiteral("written"), QStringLiteral("written"), *outcome.written);
-    c.p.message(say(kRestored).arg(c.o.portName).arg(record->id));
+    c.p.message(say(kRestored).arg(c.o.portName()).arg(record->id));
     return ExitDone;
 }
 
@@ -375,7 +375,7 @@ bool giveBack(Context &c, DeviceSession &session, const TaskOutcome &calibration
     const std::optional<link::Words> words = session.wordsToGiveBack();
     if (!words) return true;
     const std::optional<qint64> calibrationRecord = c.lastRecord;
-    c.p.message(say(kGivingBack).arg(c.o.portName));
+    c.p.message(say(kGivingBack).arg(c.o.portName()));
     const TaskOutcome back = session.restore(*words);
     session.forgetWordsToGiveBack();
     const bool ok = back.result == Result::Succeeded;
@@ -383,12 +383,12 @@ bool giveBack(Context &c, DeviceSession &session, const TaskOutcome &calibration
             QJsonObject{{QStringLiteral("result"), resultName(back.result)},
                         {QStringLiteral("words"), wordsJson(*words)}});
     if (ok) {
-        c.p.message(say(kGivenBack).arg(c.o.portName));
+        c.p.message(say(kGivenBack).arg(c.o.portName()));
     } else {
         // The meter holds what it took last: the words of the write-back if it got that far.
         const std::optional<link::Words> &last = back.written ? back.written : calibration.written;
         c.p.error(say(kNotGivenBack)
-                      .arg(c.o.portName, back.readBackDiffers() ? differingWords(back) : back.reason,
+                      .arg(c.o.portName(), back.readBackDiffers() ? differingWords(back) : back.reason,
                            last ? link::wordsText(*last) : QString(),
                            calibrationRecord ? QString::number(*calibrationRecord)
                                              : QStringLiteral("last")));

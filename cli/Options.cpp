@@ -3,6 +3,7 @@
 #include "cli/HelpTexts.h"
 
 #include "config/CharacteristicPicture.h"
+#include "link/PortAssignments.h"
 #include "platform/Version.h"
 #include "texts/Phrase.h"
 
@@ -324,7 +325,6 @@ ParsedArguments parseArguments(const QStringList &args, int defaultLanguage)
             if (!n) return usage(prefix + say(kPortValue, l).arg(port));
             choice.number = *n;
         }
-        o.portName = QStringLiteral("COM%1").arg(choice.number);
         o.port = choice;
     }
 
@@ -344,6 +344,11 @@ ParsedArguments parseArguments(const QStringList &args, int defaultLanguage)
 
     p.options = o;
     return p;
+}
+
+QString Options::portName() const
+{
+    return port ? link::comName(port->number) : QString();
 }
 
 } // namespace zor::cli

@@ -17,7 +17,6 @@ struct Options
     QString file;                   // FILE.dig
     std::optional<QString> test;    // show, plot --test VALUE, a number with '.' or ','
     std::optional<PortChoice> port; // device commands
-    QString portName;               // "COM2"; "COM1" for --device, as the settings files store it
     QString output;                 // read -o FILE.dig, plot -o OUT.svg|OUT.png
     QString log;                    // series --log FILE.csv
     QString record;                 // report, restore: a history ID or "last"
@@ -27,6 +26,9 @@ struct Options
     bool json = false;
     std::optional<std::pair<int, QString>> assign; // ports --assign COMn=DEVICE
     std::optional<int> unassign;                   // ports --unassign COMn
+
+    // "COM2"; "COM1" for --device, as the settings files store it; empty without a port.
+    QString portName() const;
 };
 
 // The arguments understood: options to run, a help or version text to print, or a usage error.

@@ -64,11 +64,6 @@ QJsonObject portJson(const link::PortInfo &port)
     return o;
 }
 
-QString comName(int n)
-{
-    return QStringLiteral("COM%1").arg(n);
-}
-
 } // namespace
 
 int portsCommand(const Options &o, Environment &env, Printer &p)
@@ -79,7 +74,7 @@ int portsCommand(const Options &o, Environment &env, Printer &p)
             const auto &[n, given] = *o.assign;
             const QString kept = link::deviceToKeep(given, found);
             link::assignDevice(n, kept);
-            if (!QFileInfo::exists(kept)) p.error(say(kNotThere).arg(comName(n), kept));
+            if (!QFileInfo::exists(kept)) p.error(say(kNotThere).arg(link::comName(n), kept));
         }
         if (o.unassign) link::assignDevice(*o.unassign, QString());
     } catch (const Error &e) {
@@ -88,8 +83,8 @@ int portsCommand(const Options &o, Environment &env, Printer &p)
     }
     const int changed = o.assign ? o.assign->first : o.unassign.value_or(0);
     if (changed != 0 && link::resolvePort(changed).origin == link::PortOrigin::Environment)
-        p.error(
-            say(kEnvironmentFirst).arg(comName(changed), QStringLiteral("ZOR_COM%1").arg(changed)));
+        p.error(say(kEnvironmentFirst)
+                    .arg(link::comName(changed), QLatin1String(link::environmentName(changed))));
 
     p.data(say(kFound));
     QJsonArray ports;
@@ -106,8 +101,8 @@ int portsCommand(const Options &o, Environment &env, Printer &p)
     for (int n = 1; n <= 4; ++n) {
         const link::ResolvedPort port = link::resolvePort(n);
         p.data(QStringLiteral("  %1: %2")
-                   .arg(comName(n), link::deviceWithOrigin(port, zor::Language)));
-        assignments.append(QJsonObject{{QStringLiteral("port"), comName(n)},
+                   .arg(link::comName(n), link::deviceWithOrigin(port, zor::Language)));
+        assignments.append(QJsonObject{{QStringLiteral("port"), link::comName(n)},
                                        {QStringLiteral("device"), port.device},
                                        {QStringLiteral("source"), sourceName(port.origin)},
                                        {QStringLiteral("assigned"), link::assignedDevice(n)}});

@@ -37,11 +37,6 @@ const Phrase kOpens{"öffnet %1", "opens %1"};
 const Phrase kOpened{"%1: %2 geöffnet und wieder geschlossen, kein Byte gesendet.",
                      "%1: %2 opened and closed again, no byte sent."};
 
-QString comName(int n)
-{
-    return QStringLiteral("COM%1").arg(n);
-}
-
 } // namespace
 
 PortAssignmentWindow::PortAssignmentWindow(zor::Scheduler &scheduler,
@@ -180,6 +175,6 @@ void PortAssignmentWindow::testClick(int n)
 {
     const zor::link::ResolvedPort port = zor::link::resolvePort(n);
     const std::optional<zor::link::OpenFailure> failure = m_catalogue.tryOpen(port.device);
-    m_ui->messages->appendPlainText(failure ? zor::link::causeLine(*failure, comName(n))
-                                            : say(kOpened).arg(comName(n), port.device));
+    m_ui->messages->appendPlainText(failure ? zor::link::causeLine(*failure, zor::link::comName(n))
+                                            : say(kOpened).arg(zor::link::comName(n), port.device));
 }

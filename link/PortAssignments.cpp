@@ -25,17 +25,22 @@ QString key(int n)
     return QStringLiteral("ports/COM%1").arg(n);
 }
 
+} // namespace
+
+QString comName(int n)
+{
+    return QStringLiteral("COM%1").arg(n);
+}
+
 QByteArray environmentName(int n)
 {
     return "ZOR_COM" + QByteArray::number(n);
 }
 
-} // namespace
-
 QString defaultDevice(int n)
 {
 #ifdef Q_OS_WIN
-    return QStringLiteral("COM%1").arg(n);
+    return comName(n);
 #else
     return QStringLiteral("/dev/ttyUSB%1").arg(n - 1);
 #endif

@@ -31,6 +31,10 @@ ResolvedPort resolvePort(int n, const std::optional<QString> &environment, const
 // With the process environment and the user's assignments.
 ResolvedPort resolvePort(int n);
 QString defaultDevice(int n);
+// "COM2": the name port n goes by in the windows, the settings files and zorcfg.
+QString comName(int n);
+// "ZOR_COM2": the environment variable that names port n's device first.
+QByteArray environmentName(int n);
 
 // The assignments, kept per user in userSettings() ([ports] COM1=…). Empty: none.
 QString assignedDevice(int n);

@@ -2,6 +2,7 @@
 // first-run choice, the port assignment window, the power and signal switches with their
 // locks, and the activation that drives both lines.
 #include "config/Scaling.h"
+#include "link/PortAssignments.h"
 #include "link/Link.h"
 #include "link/OpenFailure.h"
 #include "link/Port.h"
@@ -58,7 +59,7 @@ void TForm1::Kommunikation1Click()
 void TForm1::applyFirstRunChoice(int port)
 {
     m_com[port - 1]->setChecked(true);
-    m_link.PortName = QStringLiteral("COM%1").arg(port);
+    m_link.PortName = zor::link::comName(port);
     m_link.PortNumber = port;
     onRecord([](Record &r, Effects &fx) { cfg::ApplyFirstRunDefaults(r, fx); });
     showPortName();
@@ -69,7 +70,7 @@ void TForm1::applyFirstRunChoice(int port)
 void TForm1::COMClick(int n)
 {
     m_com[n - 1]->setChecked(true);
-    m_link.PortName = QStringLiteral("COM%1").arg(n);
+    m_link.PortName = zor::link::comName(n);
     m_link.PortNumber = n;
     m_link.SetInterfaceLines(m_link.PortName, m_link.PowerOn, m_link.SignalOn, true);
     appendMem(T(183) + m_link.PortName);
