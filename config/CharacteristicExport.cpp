@@ -15,7 +15,6 @@ namespace zor::plot {
 
 namespace {
 
-const Phrase kTitle{"Kennlinie", "characteristic"};
 const Phrase kUnknownFormat{"%1: nur .png und .svg", "%1: only .png and .svg"};
 
 } // namespace
@@ -49,7 +48,7 @@ void exportCharacteristic(const config::Characteristic &c, const QString &path, 
         svg.setOutputDevice(&buffer);
         svg.setSize(kExportSize);
         svg.setViewBox(area);
-        svg.setTitle(say(kTitle, language));
+        svg.setTitle(say(kCharacteristicTitle, language));
         svg.setResolution(96); // one picture pixel is one CSS pixel
         QPainter p(&svg);
         paintCharacteristic(p, area, c, language, exportFont());

@@ -22,7 +22,6 @@ using namespace zor::config;
 
 namespace {
 
-const Phrase kTitle{"Kennlinie", "characteristic"};
 const Phrase kPolarity{"Polarität", "polarity"};
 const Phrase kModeNorm{"Kontakt geschlossen oberhalb der Grenze", "contact closed above the limit"};
 const Phrase kModeInv{"Kontakt geschlossen unterhalb der Grenze", "contact closed below the limit"};
@@ -141,11 +140,14 @@ public:
             paintProblem(QRectF(m_area.left() + m_pad, top, m_area.width() - 2 * m_pad,
                                 m_area.bottom() - m_pad - top));
         } else {
+            m_span = displaySpan(m_c);
+            m_mirrors = mirrorsThresholds();
             collectLegend();
-            const double legendTop = m_area.bottom() - m_pad - legendHeight();
+            const auto rows = legendRows();
+            const double legendTop = m_area.bottom() - m_pad - double(rows.size()) * m_lh * 1.25;
             layout(top, legendTop - m_pad * 0.5);
             paintPlot();
-            paintLegend(legendTop);
+            paintLegend(rows, legendTop);
         }
         m_p.restore();
     }
@@ -161,7 +163,7 @@ private:
         const double base = m_area.top() + m_pad;
         m_p.setPen(kInk);
         m_p.setFont(m_bold);
-        const QString title = say(kTitle, m_lang);
+        const QString title = say(kCharacteristicTitle, m_lang);
         const double w = QFontMetricsF(m_bold, m_p.device()).horizontalAdvance(title);
         m_p.drawText(QRectF(m_area.left() + m_pad, base, w + 1, m_lh), Qt::AlignLeft | Qt::AlignVCenter,
                      title);
@@ -200,28 +202,29 @@ private:
     // negative, drawn where the curve reaches it.
     bool mirrorsThresholds() const
     {
-        const double lowest = displaySpan(m_c).first;
+        const double lowest = m_span.first;
         return std::any_of(m_c.thresholds.begin(), m_c.thresholds.end(),
                            [lowest](const ThresholdLine &t) { return t.display > 0 && lowest <= -t.display; });
     }
 
     void collectLegend()
     {
-        m_legend.push_back({LegendItem::Line, pen(kShownColour, 2.4), {}, T(kDisplay, m_lang)});
+        m_legend.push_back({LegendItem::Line, segmentPen(Stretch::Shown), {}, T(kDisplay, m_lang)});
         if (has(Stretch::Clipped))
-            m_legend.push_back({LegendItem::Line, pen(kClippedColour, 3.2), {},
+            m_legend.push_back({LegendItem::Line, segmentPen(Stretch::Clipped), {},
                                 say(kClipped, m_lang).arg(displayText(kDisplayMax))});
         if (has(Stretch::BelowMinimum))
-            m_legend.push_back({LegendItem::Line, pen(kBelowColour, 2.4, Qt::DashLine), kWarningFill,
+            m_legend.push_back({LegendItem::Line, segmentPen(Stretch::BelowMinimum), kWarningFill,
                                 say(kBelowMinimum, m_lang).arg(displayText(kDisplayMin))});
         if (has(Stretch::HeldAtZero))
-            m_legend.push_back({LegendItem::Line, pen(kHeldColour, 3.2), {}, say(kHeldAtZero, m_lang)});
+            m_legend.push_back(
+                {LegendItem::Line, segmentPen(Stretch::HeldAtZero), {}, say(kHeldAtZero, m_lang)});
         if (has(Stretch::Clipped) || has(Stretch::HeldAtZero))
             m_legend.push_back({LegendItem::Line, pen(kGhostColour, 1.4, Qt::DotLine), {},
                                 say(kUnlimited, m_lang)});
         if (m_c.thresholds.size() == 2 && m_c.thresholds[0].display != m_c.thresholds[1].display)
             m_legend.push_back({LegendItem::Band, QPen(Qt::NoPen), kBandFill, say(kHysteresis, m_lang)});
-        if (mirrorsThresholds())
+        if (m_mirrors)
             m_legend.push_back({LegendItem::Line, pen(kOnColour, 1.2, Qt::DotLine), {},
                                 say(kMagnitude, m_lang)});
         if (m_c.test) {
@@ -265,12 +268,11 @@ private:
     {
         return sampleWidth() + m_lh * 0.4 + m_fm.horizontalAdvance(m_legend[i].text);
     }
-    double legendHeight() const { return double(legendRows().size()) * m_lh * 1.25; }
 
-    void paintLegend(double top)
+    void paintLegend(const std::vector<std::vector<std::size_t>> &rows, double top)
     {
         double y = top;
-        for (const auto &row : legendRows()) {
+        for (const auto &row : rows) {
             double x = m_area.left() + m_pad;
             for (std::size_t i : row) {
                 const LegendItem &item = m_legend[i];
@@ -302,7 +304,7 @@ private:
     // The ranges, ticks and the plot rectangle between the title and the legend.
     void layout(double top, double bottom)
     {
-        const auto [spanLo, spanHi] = displaySpan(m_c);
+        const auto [spanLo, spanHi] = m_span;
         double lo = std::min<double>(spanLo, 0), hi = std::max<double>(spanHi, 0);
         for (const ScalePoint &pt : m_c.points) {
             lo = std::min<double>(lo, pt.display);
@@ -424,7 +426,7 @@ private:
         const double upper = std::max(a, b), lower = std::min(a, b);
         m_p.fillRect(QRectF(QPointF(plot.left(), m_frame.py(upper)), QPointF(plot.right(), m_frame.py(lower))),
                      kBandFill);
-        if (mirrorsThresholds())
+        if (m_mirrors)
             for (const ThresholdLine &t : m_c.thresholds)
                 if (t.display > 0 && m_frame.showsY(-t.display)) {
                     m_p.setPen(pen(t.on ? kOnColour : kOffColour, 1.2, Qt::DotLine));
@@ -595,6 +597,8 @@ private:
     std::vector<double> m_xTicks, m_yTicks;
     std::vector<LegendItem> m_legend;
     PlotLabels m_labels; // drawn last, over the lines
+    std::pair<std::int32_t, std::int32_t> m_span; // the lowest and highest display over the range
+    bool m_mirrors = false;                       // mirrorsThresholds(), once per picture
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/Characteristic.h"
+#include "texts/Phrase.h"
 
 #include <QFont>
 #include <QSize>
@@ -18,6 +19,9 @@ namespace zor::plot {
 // texts in language (0 German, 1 English) in font.
 void paintCharacteristic(QPainter &painter, const QRectF &area, const config::Characteristic &c,
                          int language, const QFont &font);
+
+// The picture's title, also the window's and an exported picture's.
+inline constexpr Phrase kCharacteristicTitle{"Kennlinie", "characteristic"};
 
 // Exported pictures: this size in logical pixels, PNG at twice the pixels for sharp prints.
 inline constexpr QSize kExportSize(960, 600);

@@ -15,13 +15,11 @@ namespace zor::gui {
 
 namespace {
 
-const Phrase kWindowTitle{"Kennlinie", "characteristic"};
 const Phrase kSavePng{"Als PNG speichern …", "save as PNG …"};
 const Phrase kSaveSvg{"Als SVG speichern …", "save as SVG …"};
 const Phrase kClose{"Schließen", "close"};
 const Phrase kPngFiles{"PNG-Bild  *.png", "PNG picture  *.png"};
 const Phrase kSvgFiles{"SVG-Grafik  *.svg", "SVG drawing  *.svg"};
-const Phrase kFileName{"Kennlinie", "characteristic"};
 
 constexpr int kOverwrite = 189; // " Die Datei %s  existiert bereits !!!  Überschreiben ?"
 const QString kExportFolderKey = QStringLiteral("characteristic/exportFolder");
@@ -33,9 +31,14 @@ CharacteristicView::CharacteristicView(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void CharacteristicView::setCharacteristic(const config::Characteristic &c, int language)
+void CharacteristicView::setCharacteristic(const config::Characteristic &c)
 {
     m_c = c;
+    update();
+}
+
+void CharacteristicView::setLanguage(int language)
+{
     m_language = language;
     update();
 }
@@ -70,6 +73,11 @@ void CharacteristicWindow::connectHandlers()
     connect(ui.closeButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
+int CharacteristicWindow::language() const
+{
+    return m_ui->plot->language();
+}
+
 const config::Characteristic &CharacteristicWindow::characteristic() const
 {
     return m_ui->plot->characteristic();
@@ -77,17 +85,16 @@ const config::Characteristic &CharacteristicWindow::characteristic() const
 
 void CharacteristicWindow::showRecord(const config::Record &r)
 {
-    m_ui->plot->setCharacteristic(config::characteristicOf(r), m_language);
+    m_ui->plot->setCharacteristic(config::characteristicOf(r));
 }
 
 void CharacteristicWindow::setLanguage(int language)
 {
-    m_language = language;
-    setWindowTitle(say(kWindowTitle, language));
+    setWindowTitle(say(plot::kCharacteristicTitle, language));
     m_ui->savePng->setText(say(kSavePng, language));
     m_ui->saveSvg->setText(say(kSaveSvg, language));
     m_ui->closeButton->setText(say(kClose, language));
-    m_ui->plot->setCharacteristic(characteristic(), language);
+    m_ui->plot->setLanguage(language);
 }
 
 void CharacteristicWindow::showBeside(const QWidget &main)
@@ -118,10 +125,10 @@ void CharacteristicWindow::exportAs(plot::PictureFormat format)
 {
     const bool png = format == plot::PictureFormat::Png;
     const QString suffix = png ? QStringLiteral("png") : QStringLiteral("svg");
-    const Desktop::FileFilter filter{say(png ? kPngFiles : kSvgFiles, m_language),
+    const Desktop::FileFilter filter{say(png ? kPngFiles : kSvgFiles, language()),
                                      QStringLiteral("*.") + suffix};
     const QString folder = userSettings()->value(kExportFolderKey).toString();
-    const QString name = say(kFileName, m_language) + u'.' + suffix;
+    const QString name = say(plot::kCharacteristicTitle, language()) + u'.' + suffix;
     auto path = desktop().saveFileName({filter}, suffix, folder.isEmpty() ? name : folder + u'/' + name);
     if (!path) return;
     // The button names the format: another suffix is kept and this one added.
@@ -129,7 +136,7 @@ void CharacteristicWindow::exportAs(plot::PictureFormat format)
     if (QFileInfo::exists(*path) && desktop().askYesNoCancel(FormatText(kOverwrite, *path)) !=
                                         Desktop::Answer::Yes)
         return;
-    plot::exportCharacteristic(characteristic(), *path, m_language);
+    plot::exportCharacteristic(characteristic(), *path, language());
     userSettings()->setValue(kExportFolderKey, QFileInfo(*path).absolutePath());
 }
 

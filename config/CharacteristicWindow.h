@@ -19,8 +19,11 @@ class CharacteristicView : public QWidget
 
 public:
     explicit CharacteristicView(QWidget *parent = nullptr);
-    void setCharacteristic(const config::Characteristic &c, int language);
+    void setCharacteristic(const config::Characteristic &c);
     const config::Characteristic &characteristic() const { return m_c; }
+    // The language of the picture's texts: 0 German, 1 English.
+    void setLanguage(int language);
+    int language() const { return m_language; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -42,7 +45,7 @@ public:
 
     void showRecord(const config::Record &r);
     void setLanguage(int language);
-    int language() const { return m_language; }
+    int language() const;
     const config::Characteristic &characteristic() const;
     // Shows the window to the right of main (left of it where the screen ends); raises it when
     // it is already shown.
@@ -56,7 +59,6 @@ private:
     void exportAs(plot::PictureFormat format);
 
     std::unique_ptr<Ui::CharacteristicWindow> m_ui;
-    int m_language = 0;
 };
 
 } // namespace zor::gui
