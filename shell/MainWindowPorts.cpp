@@ -86,9 +86,12 @@ void TForm1::showPortName()
 
 void TForm1::showPortTips(int language)
 {
-    m_ui->ComInfo->setToolTip(m_link.port().describeDevice(m_link.PortNumber, language));
-    for (int n = 1; n <= 4; ++n)
-        m_com[n - 1]->setToolTip(m_link.port().describeDevice(n, language));
+    for (int n = 1; n <= 4; ++n) {
+        // Each resolution reads the assignments; ComInfo takes its port's tip from the item.
+        const QString tip = m_link.port().describeDevice(n, language);
+        m_com[n - 1]->setToolTip(tip);
+        if (n == m_link.PortNumber) m_ui->ComInfo->setToolTip(tip);
+    }
 }
 
 void TForm1::portItemsLanguage(int language)
