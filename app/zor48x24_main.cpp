@@ -1,12 +1,12 @@
 // The desktop program: one main window, the serial port, the real desktop.
 #include "link/Link.h"
 #include "link/QSerialPortBackend.h"
-#include "platform/QtDesktop.h"
+#include "gui/QtDesktop.h"
 #include "platform/Guard.h"
 #include "platform/QtScheduler.h"
 #include "platform/Version.h"
-#include "shell/MainWindow.h"
-#include "shell/ProgramStart.h"
+#include "gui/MainWindow.h"
+#include "gui/ProgramStart.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,6 +1,6 @@
 #include "cli/CommandContext.h"
 
-#include "link/MeterLimits.h"
+#include "meter/MeterLimits.h"
 #include "platform/Error.h"
 #include "texts/Phrase.h"
 #include "texts/TextTable.h"
@@ -37,9 +37,9 @@ std::optional<SettingsFile> loadFile(Context &c, bool writes)
         }
         if (writes) {
             // A calibration makes its own calibration values; a write uses none.
-            const auto violations = link::checkConfiguration(file.record, link::DeviceBlock{});
+            const auto violations = meter::checkConfiguration(file.record, meter::DeviceBlock{});
             if (!violations.isEmpty())
-                throw link::writeRefused(violations).prefixed(c.o.file + QStringLiteral(": "));
+                throw meter::writeRefused(violations).prefixed(c.o.file + QStringLiteral(": "));
         }
         return file;
     } catch (const Error &e) {

@@ -6,7 +6,7 @@
 #include "cli/Options.h"
 #include "cli/Output.h"
 #include "cli/Zorcfg.h"
-#include "link/DeviceBlock.h"
+#include "meter/DeviceBlock.h"
 
 #include <QJsonArray>
 #include <QStringList>

@@ -219,7 +219,7 @@ bool DeviceSession::askReading(const LineSource &readings)
     return false;
 }
 
-TaskOutcome DeviceSession::restore(const link::Words &words)
+TaskOutcome DeviceSession::restore(const meter::Words &words)
 {
     m_restore = words;
     config::Record unused; // a restore encodes and decodes nothing
@@ -264,7 +264,7 @@ void DeviceSession::setTasklabel(const QString &text)
 
 void DeviceSession::showTransferWindow()
 {
-    if (m_cycle->ExpectedCount == link::kWriteReplyBytes)
+    if (m_cycle->ExpectedCount == meter::kWriteReplyBytes)
         m_written = m_sequence->block().ParamWords;
     m_passLimit->stop();
     m_passLimit->start();

@@ -2,7 +2,7 @@
 
 #include "cli/HelpTexts.h"
 
-#include "config/CharacteristicPicture.h"
+#include "plot/CharacteristicPicture.h"
 #include "link/PortAssignments.h"
 #include "platform/Version.h"
 #include "texts/Phrase.h"

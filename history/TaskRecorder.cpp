@@ -63,12 +63,12 @@ void TaskRecorder::taskStarted(tasks::TaskKindValue kind)
     m_record = r;
 }
 
-void TaskRecorder::readPassEvaluated(bool ok, const link::Words &words)
+void TaskRecorder::readPassEvaluated(bool ok, const meter::Words &words)
 {
     if (m_record && ok) m_record->asFound = words;
 }
 
-void TaskRecorder::writePassStarted(const link::Words &words)
+void TaskRecorder::writePassStarted(const meter::Words &words)
 {
     if (!m_record) return;
     m_record->asLeft = words;
@@ -80,7 +80,7 @@ void TaskRecorder::writePassEvaluated(bool ok)
     if (m_record) m_record->asLeftAcknowledged = ok;
 }
 
-void TaskRecorder::readBackEvaluated(bool ok, const link::Words &words)
+void TaskRecorder::readBackEvaluated(bool ok, const meter::Words &words)
 {
     if (m_record && ok) m_record->readBack = words;
 }

@@ -36,10 +36,10 @@ public:
     std::function<void(qint64)> onRecorded;
 
     void taskStarted(tasks::TaskKindValue kind) override;
-    void readPassEvaluated(bool ok, const link::Words &words) override;
-    void writePassStarted(const link::Words &words) override;
+    void readPassEvaluated(bool ok, const meter::Words &words) override;
+    void writePassStarted(const meter::Words &words) override;
     void writePassEvaluated(bool ok) override;
-    void readBackEvaluated(bool ok, const link::Words &words) override;
+    void readBackEvaluated(bool ok, const meter::Words &words) override;
     void readingConfirmed(int stepEntry, qint64 reading) override;
     void taskEnded(bool ok, const QString &failure) override;
 

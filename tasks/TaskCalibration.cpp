@@ -2,7 +2,7 @@
 // display readings typed in, and the write passes that follow them.
 #include "config/Numbers.h"
 #include "link/Link.h"
-#include "link/MeterLimits.h"
+#include "meter/MeterLimits.h"
 #include "platform/Error.h"
 #include "tasks/TaskEntries.h"
 #include "tasks/TaskSequence.h"
@@ -99,19 +99,19 @@ void TaskSequence::takeReading()
     const QString shown = config::padField(QString::number(number));
 
     if (!m_state.GainStep) {
-        refuse(link::checkOffsetReading(number));
+        refuse(meter::checkOffsetReading(number));
         m_block.OffsetReading = static_cast<qint16>(static_cast<quint16>(number & 0xFFFF));
         m_block.ParamWords[0] = static_cast<quint16>(m_block.OffsetReading);
         m_view.setAnzeigeText(shown);
     } else {
-        link::DeviceBlock calibrated = m_block;
+        meter::DeviceBlock calibrated = m_block;
         calibrated.GainFactor = gainFactorFor(number);
-        refuse(link::checkGainFactor(calibrated.GainFactor, number));
+        refuse(meter::checkGainFactor(calibrated.GainFactor, number));
         refuseUnwritable(calibrated); // the gain changes the thresholds in raw units
         m_block.GainFactor = calibrated.GainFactor;
         m_block.ParamWords[0] = static_cast<quint16>(m_block.OffsetReading);
         m_block.ParamWords[2] = static_cast<quint16>(m_block.GainFactor & 0xFFFF);
-        link::EncodeConfiguration(m_block, m_host.record());
+        meter::EncodeConfiguration(m_block, m_host.record());
         m_view.setAnzeigeText(shown);
     }
 
@@ -145,7 +145,7 @@ void TaskSequence::confirmReading()
         m_state.GainStep = true;
     }
     addInfoWithPort(WriteDataTo);
-    startPass(link::kWriteReplyBytes);
+    startPass(meter::kWriteReplyBytes);
 }
 
 } // namespace zor::tasks

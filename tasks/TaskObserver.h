@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/DeviceBlock.h"
+#include "meter/DeviceBlock.h"
 
 #include <QString>
 
@@ -18,13 +18,13 @@ public:
     virtual void taskStarted(TaskKindValue kind) {}
     // The task's read pass was evaluated; words are what its reply held (the meter's words
     // when ok).
-    virtual void readPassEvaluated(bool ok, const link::Words &words) {}
+    virtual void readPassEvaluated(bool ok, const meter::Words &words) {}
     // A write pass starts sending these words.
-    virtual void writePassStarted(const link::Words &words) {}
+    virtual void writePassStarted(const meter::Words &words) {}
     // ok: the meter acknowledged the whole write frame.
     virtual void writePassEvaluated(bool ok) {}
     // The read-back after the last write pass was evaluated; words as read.
-    virtual void readBackEvaluated(bool ok, const link::Words &words) {}
+    virtual void readBackEvaluated(bool ok, const meter::Words &words) {}
     // A calibration reading was confirmed (text entry 363 offset, 375 gain).
     virtual void readingConfirmed(int stepEntry, qint64 reading) {}
     // The task ended; failure is the line that told the user why it did not succeed.

@@ -2,7 +2,7 @@
 
 #include "config/Numbers.h"
 #include "link/Link.h"
-#include "link/MeterLimits.h"
+#include "meter/MeterLimits.h"
 #include "link/TransferCycle.h"
 #include "platform/Error.h"
 #include "platform/Guard.h"
@@ -174,14 +174,14 @@ void TaskSequence::weiterbuttonClick()
     step([this] { startTask(); });
 }
 
-void TaskSequence::refuse(const QList<link::LimitViolation> &violations)
+void TaskSequence::refuse(const QList<meter::LimitViolation> &violations)
 {
-    if (!violations.isEmpty()) throw link::writeRefused(violations);
+    if (!violations.isEmpty()) throw meter::writeRefused(violations);
 }
 
-void TaskSequence::refuseUnwritable(const link::DeviceBlock &calibration)
+void TaskSequence::refuseUnwritable(const meter::DeviceBlock &calibration)
 {
-    refuse(link::checkConfiguration(m_host.record(), calibration));
+    refuse(meter::checkConfiguration(m_host.record(), calibration));
 }
 
 void TaskSequence::startTask()
@@ -189,7 +189,7 @@ void TaskSequence::startTask()
     // Nothing is sent, not even the read pass, for a configuration the meter cannot hold. A
     // calibration makes new calibration values: its gain step checks the thresholds with them.
     if (m_state.TaskKind == TaskKindValue::Write) refuseUnwritable(m_block);
-    if (m_state.TaskKind == TaskKindValue::CalibrateAndWrite) refuseUnwritable(link::DeviceBlock{});
+    if (m_state.TaskKind == TaskKindValue::CalibrateAndWrite) refuseUnwritable(meter::DeviceBlock{});
     m_view.clearInfo();
     addInfoWithPort(ReadingFrom);
     m_view.setLabel1(T(ReadDevice));
@@ -210,14 +210,14 @@ void TaskSequence::startTask()
     for (Control c : {Control::weiterbutton, Control::Abbruchbutton, Control::Fertigbutton,
                       Control::nochmalbutton})
         m_view.setVisible(c, false);
-    startPass(link::kReadReplyBytes);
+    startPass(meter::kReadReplyBytes);
 }
 
 void TaskSequence::startPass(int expectedCount)
 {
-    link::BuildSendBlock(m_block, m_cycle.SendBuffer, m_cycle.RecBuffer);
+    meter::BuildSendBlock(m_block, m_cycle.SendBuffer, m_cycle.RecBuffer);
     m_cycle.ExpectedCount = expectedCount;
-    if (expectedCount == link::kWriteReplyBytes) {
+    if (expectedCount == meter::kWriteReplyBytes) {
         m_written = m_block.ParamWords;
         if (m_observer) m_observer->writePassStarted(m_written);
     }
@@ -250,7 +250,7 @@ bool TaskSequence::checkReply()
         return false;
     }
     m_view.addInfo(QStringLiteral("Interface... O.K."));
-    if (m_cycle.RecBuffer[1] != link::kCommandByte) {
+    if (m_cycle.RecBuffer[1] != meter::kCommandByte) {
         m_view.addInfo(T(TransmissionError));
         m_failure = T(TransmissionError);
         return false;
@@ -289,7 +289,7 @@ void TaskSequence::evaluatePass()
     }
 
     if (m_state.FirstPass) {
-        link::UnpackReply(m_block, m_cycle.RecBuffer);
+        meter::UnpackReply(m_block, m_cycle.RecBuffer);
         if (m_state.TransferOK) m_asFound = m_block.ReadWords;
         if (m_observer) m_observer->readPassEvaluated(m_state.TransferOK, m_block.ReadWords);
         if (!m_state.TransferOK) endTask(false);
@@ -302,7 +302,7 @@ void TaskSequence::evaluatePass()
     case TaskKindValue::Read:
         if (m_state.TransferOK) {
             try {
-                link::DecodeConfiguration(m_block, m_host.record(), m_host.effects());
+                meter::DecodeConfiguration(m_block, m_host.record(), m_host.effects());
             } catch (...) {
                 m_host.recordDecoded();
                 throw;
@@ -311,8 +311,8 @@ void TaskSequence::evaluatePass()
             m_view.clearInfo();
             m_view.addInfo(T(ReadTakenOver));
             m_view.addInfo(T(RoundingErrors));
-            const auto garbled = link::checkReadWords(m_block.ReadWords);
-            if (!garbled.isEmpty()) m_view.addReadWarning(link::readWarning(garbled, Language));
+            const auto garbled = meter::checkReadWords(m_block.ReadWords);
+            if (!garbled.isEmpty()) m_view.addReadWarning(meter::readWarning(garbled, Language));
         }
         showFinishButtons();
         endTask(m_state.TransferOK);
@@ -363,13 +363,13 @@ void TaskSequence::startReadBack()
     m_view.setLabel1(say(kReadingBack));
     addInfoWithPort(ReadingFrom);
     m_readBackPass = true;
-    startPass(link::kReadReplyBytes);
+    startPass(meter::kReadReplyBytes);
 }
 
 void TaskSequence::evaluateReadBack()
 {
-    link::DeviceBlock back;
-    link::UnpackReply(back, m_cycle.RecBuffer);
+    meter::DeviceBlock back;
+    meter::UnpackReply(back, m_cycle.RecBuffer);
     if (m_observer) m_observer->readBackEvaluated(m_state.TransferOK, back.ReadWords);
     m_view.setLabel1(QString());
     if (!m_state.TransferOK) {
@@ -378,7 +378,7 @@ void TaskSequence::evaluateReadBack()
         return;
     }
     m_readBack = back.ReadWords;
-    const QStringList differences = link::wordDifferences(m_written, back.ReadWords);
+    const QStringList differences = meter::wordDifferences(m_written, back.ReadWords);
     m_view.clearInfo();
     if (!differences.isEmpty()) {
         m_view.setInfoColour(InfoColour::Red);
@@ -430,7 +430,7 @@ void TaskSequence::resettimerTimer()
             if (!m_giveBack) m_giveBack = m_asFound;
             m_view.addInfo(T(Initialise));
             m_view.setLabel1(T(Initialise));
-            link::SetCalibrationStart(m_block);
+            meter::SetCalibrationStart(m_block);
             break;
         case TaskKindValue::Restore:
             m_view.addInfo(say(kRestoring));
@@ -439,13 +439,13 @@ void TaskSequence::resettimerTimer()
             break;
         case TaskKindValue::Write:
             refuseUnwritable(m_block);
-            link::EncodeConfiguration(m_block, m_host.record());
+            meter::EncodeConfiguration(m_block, m_host.record());
             m_view.addInfo(T(WriteConfiguration));
             m_view.setLabel1(T(WriteConfiguration));
             break;
         }
         addInfoWithPort(WriteDataTo);
-        startPass(link::kWriteReplyBytes);
+        startPass(meter::kWriteReplyBytes);
     } else if (m_readBackNext) {
         m_readBackNext = false;
         startReadBack();

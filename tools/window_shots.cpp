@@ -4,24 +4,24 @@
 // state, on ports that do not exist. Run with QT_SCALE_FACTOR=2 for 200 %. The port assignment
 // window shows a sample machine (a USB adapter and an on-board port) and a scratch user's
 // assignment, with the result of a failed test.
-#include "config/CharacteristicWindow.h"
+#include "gui/CharacteristicWindow.h"
 #include "config/Scaling.h"
 #include "history/HistoryStore.h"
-#include "history/HistoryWindow.h"
-#include "history/ServiceReport.h"
+#include "gui/HistoryWindow.h"
+#include "report/ServiceReport.h"
 #include "link/Link.h"
-#include "link/PortAssignmentWindow.h"
+#include "gui/PortAssignmentWindow.h"
 #include "link/PortAssignments.h"
 #include "link/QSerialPortBackend.h"
-#include "link/TransferWindow.h"
+#include "gui/TransferWindow.h"
 #include "platform/QtScheduler.h"
-#include "shell/PortDialog.h"
-#include "shell/ProgramStart.h"
-#include "shell/MainWindow.h"
-#include "tasks/TaskDialog.h"
+#include "gui/PortDialog.h"
+#include "gui/ProgramStart.h"
+#include "gui/MainWindow.h"
+#include "gui/TaskDialog.h"
 #include "texts/TextTable.h"
-#include "texts/AboutBox.h"
-#include "texts/HelpBoxes.h"
+#include "gui/AboutBox.h"
+#include "gui/HelpBoxes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,12 +50,12 @@ QByteArray initFile(int language)
 void recordSomeTasks()
 {
     namespace hi = zor::history;
-    const zor::link::Words found = {7,     0,     8300,  2049,  128,   2,     3048,  2948,
+    const zor::meter::Words found = {7,     0,     8300,  2049,  128,   2,     3048,  2948,
                                     48879, 10000, 12000, 10000, 12000, 11000, 10900, 1};
-    zor::link::Words calibrated = found;
+    zor::meter::Words calibrated = found;
     calibrated[0] = 65533;
     calibrated[2] = 8200;
-    zor::link::Words written = {65533, 100, 8200, 1042, 0, 4, 1150, 1050,
+    zor::meter::Words written = {65533, 100, 8200, 1042, 0, 4, 1150, 1050,
                                 48879, 10400, 12000, 10000, 11000, 10800, 10700, 1};
     hi::HistoryStore store;
     hi::TaskRecord r;
@@ -235,7 +235,7 @@ int main(int argc, char **argv)
         history->hide();
         try {
             zor::history::HistoryStore store;
-            zor::history::writeReportPdf(*store.find(1), folder.filePath(QStringLiteral("report.pdf")));
+            zor::report::writeReportPdf(*store.find(1), folder.filePath(QStringLiteral("report.pdf")));
         } catch (const std::exception &e) {
             std::fprintf(stderr, "report: %s\n", e.what());
             ++failures;

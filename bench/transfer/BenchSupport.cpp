@@ -1,7 +1,7 @@
 #include "BenchSupport.h"
 
 #include "link/TransferCycle.h"
-#include "link/VirtualMeter.h"
+#include "sim/VirtualMeter.h"
 #include "platform/QtScheduler.h"
 
 #include <QCommandLineParser>
@@ -96,7 +96,7 @@ Timeline::Timeline(const zor::link::TransferCycle &cycle, int answerDelayMs)
     writeDelayMs = cycle.writetimer->interval();
     // Echo and answer each take one byte time on the line.
     zor::QtScheduler scheduler;
-    const zor::link::VirtualMeter model(scheduler);
+    const zor::sim::VirtualMeter model(scheduler);
     answerMs = 2 * model.byteTimeMs + answerDelayMs;
     perByteMs = writeDelayMs + answerMs;
 }

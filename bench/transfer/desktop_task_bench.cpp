@@ -7,15 +7,15 @@
 
 #include "BenchSupport.h"
 
-#include "link/DeviceBlock.h"
+#include "meter/DeviceBlock.h"
 #include "link/Link.h"
 #include "link/QSerialPortBackend.h"
 #include "link/TransferCycle.h"
-#include "platform/QtDesktop.h"
+#include "gui/QtDesktop.h"
 #include "platform/QtScheduler.h"
-#include "shell/MainWindow.h"
-#include "shell/ProgramStart.h"
-#include "tasks/TaskDialog.h"
+#include "gui/MainWindow.h"
+#include "gui/ProgramStart.h"
+#include "gui/TaskDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,8 +35,8 @@
 namespace {
 
 // Each byte sent is answered by two.
-constexpr int kReadBytesSent = zor::link::kReadReplyBytes / 2;
-constexpr int kWriteBytesSent = zor::link::kWriteReplyBytes / 2;
+constexpr int kReadBytesSent = zor::meter::kReadReplyBytes / 2;
+constexpr int kWriteBytesSent = zor::meter::kWriteReplyBytes / 2;
 constexpr int kTaskLimitMs = 60000;
 constexpr int kPauseBetweenRunsMs = 1000;
 

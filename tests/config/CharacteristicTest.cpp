@@ -1,6 +1,6 @@
 // The characteristic: the stretches of the curve, the threshold lines and the test marker, all
 // from the test display's own steps.
-#include "ConfigTestSupport.h"
+#include "tests/config/ConfigTestSupport.h"
 
 #include "config/Characteristic.h"
 

@@ -1,4 +1,4 @@
-#include "ConfigTestSupport.h"
+#include "tests/config/ConfigTestSupport.h"
 
 #include "config/FieldRules.h"
 #include "platform/Error.h"

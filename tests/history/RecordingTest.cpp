@@ -1,7 +1,7 @@
 // The meter history of the task dialog's tasks: what the meter held before and after, a write
 // cut at its last reply byte, the restore after a broken calibration, a store that cannot be
 // written, and the read-back after a write.
-#include "../tasks/TaskFixture.h"
+#include "tests/support/TaskFixture.h"
 
 #include "history/HistoryStore.h"
 #include "history/TaskRecorder.h"
@@ -16,7 +16,7 @@ using namespace zor::test;
 
 namespace {
 
-constexpr int kLastWriteReplyByte = link::kWriteReplyBytes - 1;
+constexpr int kLastWriteReplyByte = meter::kWriteReplyBytes - 1;
 
 class Recording : public TaskFixture
 {
@@ -55,11 +55,11 @@ protected:
         return records.value(0);
     }
 
-    link::Words encoded()
+    meter::Words encoded()
     {
-        link::DeviceBlock block;
+        meter::DeviceBlock block;
         block.ParamWords = kMeterWords;
-        link::EncodeConfiguration(block, host.rec);
+        meter::EncodeConfiguration(block, host.rec);
         return block.ParamWords;
     }
 };
@@ -110,7 +110,7 @@ TEST_F(Recording, RestoreGivesABrokenCalibrationTheWordsAsFoundBack)
     EXPECT_EQ(broken.gainReading, 1998);
     EXPECT_EQ(form.sequence().wordsToGiveBack(), kMeterWords);
     form.close();
-    const link::Words calibrated = meterWordsAfterRestart();
+    const meter::Words calibrated = meterWordsAfterRestart();
     ASSERT_NE(calibrated[0], kMeterWords[0]);
     ASSERT_NE(calibrated[2], kMeterWords[2]);
 

@@ -1,14 +1,14 @@
 // The calibrate-and-write task: start values, offset and gain readings, the three write passes
 // and the line switching of every step.
-#include "TaskFixture.h"
+#include "tests/support/TaskFixture.h"
 
 using namespace zor;
 using namespace zor::test;
-using link::LineEvent;
+using sim::LineEvent;
 
 namespace {
 
-constexpr link::Words kStartWords = {0, 0, 8192, 2048, 128, 0, 8192, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr meter::Words kStartWords = {0, 0, 8192, 2048, 128, 0, 8192, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 class Calibration : public TaskFixture
 {
@@ -91,7 +91,7 @@ TEST_F(Calibration, WholeTask)
     EXPECT_EQ(form.Label1->text(), zor::T(375));
     EXPECT_EQ(focused(), form.Anzeige);
     EXPECT_EQ(form.Anzeige->editText(), QStringLiteral("   -3")) << "keeps the last reading";
-    link::Words afterOffset = kStartWords;
+    meter::Words afterOffset = kStartWords;
     afterOffset[0] = 65533;
     EXPECT_EQ(meterWordsAfterRestart(), afterOffset);
 
@@ -108,13 +108,13 @@ TEST_F(Calibration, WholeTask)
     EXPECT_TRUE(shown(form.Fertigbutton));
     EXPECT_EQ(focused(), form.Fertigbutton);
 
-    link::DeviceBlock expected;
+    meter::DeviceBlock expected;
     expected.ParamWords = kStartWords;
     expected.ParamWords[0] = 65533;
     expected.ParamWords[2] = 8200;
     expected.OffsetReading = -3;
     expected.GainFactor = 8200;
-    link::EncodeConfiguration(expected, host.rec);
+    meter::EncodeConfiguration(expected, host.rec);
     EXPECT_EQ(meterWordsAfterRestart(), expected.ParamWords);
     EXPECT_EQ(expected.ParamWords[8], 0);
     EXPECT_NE(expected.ParamWords[6], 3048) << "the thresholds use the new offset and gain";
@@ -212,7 +212,7 @@ TEST_F(Calibration, EnterThenLeavingTheFieldChangesNothingMore)
             reachOffsetStep();
         typeReading(gainStep ? QStringLiteral(" 1000") : QStringLiteral("   -3"));
         const QStringList lines = info();
-        const link::DeviceBlock block = form.sequence().block();
+        const meter::DeviceBlock block = form.sequence().block();
         form.Anzeige->setFocus();
         form.Info->setFocus(); // leaving the field runs its exit handler once more
         EXPECT_EQ(info(), lines);

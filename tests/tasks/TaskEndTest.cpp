@@ -1,6 +1,6 @@
 // What the sequence tells its users besides the dialog: the end of a task, once, when the dialog
 // shows it, and the calibration's wish for a display reading.
-#include "TaskFixture.h"
+#include "tests/support/TaskFixture.h"
 
 #include <functional>
 #include <optional>
