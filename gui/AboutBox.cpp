@@ -11,12 +11,12 @@ constexpr int kDatePixels = 11;
 
 } // namespace
 
-TZOR1about::TZOR1about(QWidget *parent) : QDialog(parent)
+AboutBox::AboutBox(QWidget *parent) : QDialog(parent)
 {
     using namespace zor::box;
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    Ui::TZOR1about form;
+    Ui::AboutBox form;
     form.setupUi(this);
     back = form.back;
 
@@ -34,17 +34,17 @@ TZOR1about::TZOR1about(QWidget *parent) : QDialog(parent)
     connectSignals();
 }
 
-void TZOR1about::connectSignals()
+void AboutBox::connectSignals()
 {
-    connect(back, &QPushButton::clicked, this, &TZOR1about::backClick);
+    connect(back, &QPushButton::clicked, this, &AboutBox::backClick);
 }
 
-void TZOR1about::backClick()
+void AboutBox::backClick()
 {
     close();
 }
 
-void TZOR1about::showEvent(QShowEvent *event)
+void AboutBox::showEvent(QShowEvent *event)
 {
     back->setFocus(Qt::TabFocusReason);
     QDialog::showEvent(event);

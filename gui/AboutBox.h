@@ -6,12 +6,12 @@ class QPushButton;
 
 // The About box: program name, version, date and the maker's addresses on a dark blue panel.
 // Its design is AboutBox.ui.
-class TZOR1about : public QDialog
+class AboutBox : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TZOR1about(QWidget *parent = nullptr);
+    explicit AboutBox(QWidget *parent = nullptr);
 
 public slots:
     void backClick();

@@ -11,7 +11,7 @@
 #include "gui/MaskEdit.h"
 #include "gui/Pictures.h"
 #include "gui/AboutBox.h"
-#include "gui/HelpBoxes.h"
+#include "gui/HelpBox.h"
 #include "texts/Maker.h"
 #include "texts/TextTable.h"
 #include "ui_MainWindow.h"
@@ -72,20 +72,20 @@ void setPicture(QAbstractButton *b, zor::Picture pic)
 } // namespace
 
 // Memo lines and beeps of the configuration operations.
-class TForm1::MemEffects : public Effects
+class MainWindow::MemEffects : public Effects
 {
 public:
-    explicit MemEffects(TForm1 &w) : m_w(w) {}
+    explicit MemEffects(MainWindow &w) : m_w(w) {}
     void beep() override { zor::desktop().beep(); }
     void appendMem(const QString &line) override { m_w.appendMem(line); }
     void clearMem() override { m_w.m_ui->Mem->clear(); }
 
 private:
-    TForm1 &m_w;
+    MainWindow &m_w;
 };
 
-TForm1::TForm1(zor::Scheduler &scheduler, zor::link::Link &link, QWidget *parent)
-    : QMainWindow(parent), m_scheduler(scheduler), m_link(link), m_ui(std::make_unique<Ui::TForm1>()),
+MainWindow::MainWindow(zor::Scheduler &scheduler, zor::link::Link &link, QWidget *parent)
+    : QMainWindow(parent), m_scheduler(scheduler), m_link(link), m_ui(std::make_unique<Ui::MainWindow>()),
       m_effects(std::make_unique<MemEffects>(*this))
 {
     m_starttimer = scheduler.createTimer(200, [this] { zor::guarded([this] { starttimerTimer(); }); });
@@ -94,7 +94,7 @@ TForm1::TForm1(zor::Scheduler &scheduler, zor::link::Link &link, QWidget *parent
     m_Timer3 = scheduler.createTimer(600, [this] { zor::guarded([this] { Timer3Timer(); }); });
 
     m_ui->setupUi(this);
-    const Ui::TForm1 &ui = *m_ui;
+    const Ui::MainWindow &ui = *m_ui;
     m_dp[0] = ui.DP0, m_dp[1] = ui.DP1, m_dp[2] = ui.DP2, m_dp[3] = ui.DP3, m_dp[4] = ui.DP4;
     m_com[0] = ui.COM11, m_com[1] = ui.COM21, m_com[2] = ui.COM31, m_com[3] = ui.COM41;
     decorate();
@@ -110,11 +110,11 @@ TForm1::TForm1(zor::Scheduler &scheduler, zor::link::Link &link, QWidget *parent
     zor::guarded([this] { FormCreate(); });
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() = default;
 
-void TForm1::decorate()
+void MainWindow::decorate()
 {
-    const Ui::TForm1 &ui = *m_ui;
+    const Ui::MainWindow &ui = *m_ui;
     move(52, 41); // the form loader sets only the size
     setWindowIcon(zor::pictureIcon(zor::Picture::AppIcon));
     setBackground(this, kFormColour);
@@ -165,9 +165,9 @@ void TForm1::decorate()
         setPicture(button, picture);
 }
 
-void TForm1::finishMenu()
+void MainWindow::finishMenu()
 {
-    const Ui::TForm1 &ui = *m_ui;
+    const Ui::MainWindow &ui = *m_ui;
     // Spacers of blanks only: the form cannot hold such a text.
     ui.N4->setText(QStringLiteral("   "));
     ui.N3->setText(QStringLiteral("      "));
@@ -190,40 +190,40 @@ void TForm1::finishMenu()
     }
 }
 
-void TForm1::connectHandlers()
+void MainWindow::connectHandlers()
 {
     using zor::guarded;
-    const Ui::TForm1 &ui = *m_ui;
+    const Ui::MainWindow &ui = *m_ui;
     auto on = [this](auto *sender, auto signal, auto handler) {
         connect(sender, signal, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
-    on(ui.Quit1, &QAction::triggered, &TForm1::Quit1Click);
-    on(ui.Laden1, &QAction::triggered, &TForm1::Laden1Click);
-    on(ui.Speichern1, &QAction::triggered, &TForm1::Speichern1Click);
-    on(ui.Kommunikation1, &QMenu::aboutToShow, &TForm1::Kommunikation1Click);
-    on(ui.Readbutt, &QPushButton::clicked, &TForm1::ReadbuttClick);
-    on(ui.MenueAuslesen, &QAction::triggered, &TForm1::ReadbuttClick);
-    on(ui.Skalbutt, &QPushButton::clicked, &TForm1::SkalbuttClick);
-    on(ui.MenueParametrieren, &QAction::triggered, &TForm1::SkalbuttClick);
-    on(ui.KalParButt, &QPushButton::clicked, &TForm1::KalParButtClick);
-    on(ui.MenueKalPar, &QAction::triggered, &TForm1::KalParButtClick);
-    on(ui.MLanguage, &QAction::triggered, &TForm1::MLanguageClick);
-    on(ui.PortAssign1, &QAction::triggered, &TForm1::PortAssign1Click);
-    connect(this, &TForm1::languageApplied, this,
+    on(ui.Quit1, &QAction::triggered, &MainWindow::Quit1Click);
+    on(ui.Laden1, &QAction::triggered, &MainWindow::Laden1Click);
+    on(ui.Speichern1, &QAction::triggered, &MainWindow::Speichern1Click);
+    on(ui.Kommunikation1, &QMenu::aboutToShow, &MainWindow::Kommunikation1Click);
+    on(ui.Readbutt, &QPushButton::clicked, &MainWindow::ReadbuttClick);
+    on(ui.MenueAuslesen, &QAction::triggered, &MainWindow::ReadbuttClick);
+    on(ui.Skalbutt, &QPushButton::clicked, &MainWindow::SkalbuttClick);
+    on(ui.MenueParametrieren, &QAction::triggered, &MainWindow::SkalbuttClick);
+    on(ui.KalParButt, &QPushButton::clicked, &MainWindow::KalParButtClick);
+    on(ui.MenueKalPar, &QAction::triggered, &MainWindow::KalParButtClick);
+    on(ui.MLanguage, &QAction::triggered, &MainWindow::MLanguageClick);
+    on(ui.PortAssign1, &QAction::triggered, &MainWindow::PortAssign1Click);
+    connect(this, &MainWindow::languageApplied, this,
             [this](int language) { guarded([this, language] { portItemsLanguage(language); }); });
-    on(ui.Kennlinie1, &QAction::triggered, &TForm1::Kennlinie1Click);
-    connect(this, &TForm1::languageApplied, this, &TForm1::characteristicLanguage);
-    connect(this, &TForm1::recordChanged, this, &TForm1::characteristicRecord);
-    on(ui.Hilfe2, &QAction::triggered, &TForm1::Hilfe2Click);
-    on(ui.About1, &QAction::triggered, &TForm1::About1Click);
-    on(ui.MenueVerlauf, &QAction::triggered, &TForm1::MenueVerlaufClick);
-    on(ui.MenuePruefen, &QAction::triggered, &TForm1::MenuePruefenClick);
-    connect(this, &TForm1::languageApplied, this, &TForm1::applyHistoryLanguage);
-    on(ui.Grenzwertart, &QToolButton::clicked, &TForm1::GrenzwertartClick);
-    on(ui.polaritaet, &QToolButton::clicked, &TForm1::polaritaetClick);
-    on(ui.switchpower, &QCheckBox::toggled, &TForm1::switchpowerClick);
-    on(ui.switchsignal, &QCheckBox::toggled, &TForm1::switchsignalClick);
-    on(ui.Testin1, &MaskEdit::enterPressed, &TForm1::Testin1KeyPress);
+    on(ui.Kennlinie1, &QAction::triggered, &MainWindow::Kennlinie1Click);
+    connect(this, &MainWindow::languageApplied, this, &MainWindow::characteristicLanguage);
+    connect(this, &MainWindow::recordChanged, this, &MainWindow::characteristicRecord);
+    on(ui.Hilfe2, &QAction::triggered, &MainWindow::Hilfe2Click);
+    on(ui.About1, &QAction::triggered, &MainWindow::About1Click);
+    on(ui.MenueVerlauf, &QAction::triggered, &MainWindow::MenueVerlaufClick);
+    on(ui.MenuePruefen, &QAction::triggered, &MainWindow::MenuePruefenClick);
+    connect(this, &MainWindow::languageApplied, this, &MainWindow::applyHistoryLanguage);
+    on(ui.Grenzwertart, &QToolButton::clicked, &MainWindow::GrenzwertartClick);
+    on(ui.polaritaet, &QToolButton::clicked, &MainWindow::polaritaetClick);
+    on(ui.switchpower, &QCheckBox::toggled, &MainWindow::switchpowerClick);
+    on(ui.switchsignal, &QCheckBox::toggled, &MainWindow::switchsignalClick);
+    on(ui.Testin1, &MaskEdit::enterPressed, &MainWindow::Testin1KeyPress);
     connect(ui.SelectRange, &QComboBox::activated, this,
             [this](int i) { guarded([this, i] { SelectRangeChange(i); }); });
     for (int n = 0; n < 5; ++n)
@@ -242,9 +242,9 @@ void TForm1::connectHandlers()
 
 // ---- the record and the controls -------------------------------------------------------------
 
-void TForm1::readControls()
+void MainWindow::readControls()
 {
-    const Ui::TForm1 &ui = *m_ui;
+    const Ui::MainWindow &ui = *m_ui;
     m_rec.skalin1 = ui.Skalin1->editText();
     m_rec.skalout1 = ui.Skalout1->editText();
     m_rec.skalin2 = ui.Skalin2->editText();
@@ -257,9 +257,9 @@ void TForm1::readControls()
         m_rec.dp[n] = m_dp[n]->isChecked();
 }
 
-void TForm1::writeControls()
+void MainWindow::writeControls()
 {
-    const Ui::TForm1 &ui = *m_ui;
+    const Ui::MainWindow &ui = *m_ui;
     ui.Skalin1->setEditText(m_rec.skalin1);
     ui.Skalout1->setEditText(m_rec.skalout1);
     ui.Skalin2->setEditText(m_rec.skalin2);
@@ -296,17 +296,17 @@ void TForm1::writeControls()
     emit recordChanged();
 }
 
-zor::config::Record &TForm1::record()
+zor::config::Record &MainWindow::record()
 {
     readControls();
     return m_rec;
 }
 
-zor::config::Effects &TForm1::effects() { return *m_effects; }
+zor::config::Effects &MainWindow::effects() { return *m_effects; }
 
-void TForm1::recordDecoded() { writeControls(); }
+void MainWindow::recordDecoded() { writeControls(); }
 
-void TForm1::onRecord(const std::function<void(Record &, Effects &)> &op)
+void MainWindow::onRecord(const std::function<void(Record &, Effects &)> &op)
 {
     readControls();
     try {
@@ -318,16 +318,16 @@ void TForm1::onRecord(const std::function<void(Record &, Effects &)> &op)
     writeControls();
 }
 
-void TForm1::appendMem(const QString &line) { m_ui->Mem->appendPlainText(line); }
+void MainWindow::appendMem(const QString &line) { m_ui->Mem->appendPlainText(line); }
 
-QStringList TForm1::memLines() const
+QStringList MainWindow::memLines() const
 {
     const QPlainTextEdit *mem = m_ui->Mem;
     const QString t = mem->toPlainText();
     return t.isEmpty() && mem->document()->blockCount() <= 1 ? QStringList() : t.split(QLatin1Char('\n'));
 }
 
-zor::OneShotTimer &TForm1::timer(const char *name)
+zor::OneShotTimer &MainWindow::timer(const char *name)
 {
     const QByteArray n(name);
     if (n == "starttimer")
@@ -341,7 +341,7 @@ zor::OneShotTimer &TForm1::timer(const char *name)
 
 // ---- activation, modal windows, task buttons ---------------------------------------------------
 
-bool TForm1::event(QEvent *e)
+bool MainWindow::event(QEvent *e)
 {
     // The first activation; later ones come from runModal when our windows close.
     if (e->type() == QEvent::WindowActivate && !m_firstActivationDone) {
@@ -351,12 +351,12 @@ bool TForm1::event(QEvent *e)
     return QMainWindow::event(e);
 }
 
-void TForm1::setModalRunner(std::function<void(QDialog &)> runner)
+void MainWindow::setModalRunner(std::function<void(QDialog &)> runner)
 {
     modalRunner() = std::move(runner);
 }
 
-void TForm1::runModal(QDialog &dialog)
+void MainWindow::runModal(QDialog &dialog)
 {
     if (modalRunner())
         modalRunner()(dialog);
@@ -367,21 +367,21 @@ void TForm1::runModal(QDialog &dialog)
     zor::guarded([this] { FormActivate(); });
 }
 
-void TForm1::ReadbuttClick()
+void MainWindow::ReadbuttClick()
 {
     m_taskCalibrate = false;
     m_taskConfigure = false;
     runTaskDialog();
 }
 
-void TForm1::SkalbuttClick()
+void MainWindow::SkalbuttClick()
 {
     m_taskCalibrate = false;
     m_taskConfigure = true;
     runTaskDialog();
 }
 
-void TForm1::KalParButtClick()
+void MainWindow::KalParButtClick()
 {
     m_taskCalibrate = true;
     m_taskConfigure = true;
@@ -390,7 +390,7 @@ void TForm1::KalParButtClick()
 
 // ---- language, help and About boxes ------------------------------------------------------------
 
-void TForm1::ApplyLanguage(int language)
+void MainWindow::ApplyLanguage(int language)
 {
     const int saved = zor::Language;
     zor::Language = language;
@@ -419,7 +419,7 @@ void TForm1::ApplyLanguage(int language)
     emit languageApplied(language);
 }
 
-void TForm1::MLanguageClick()
+void MainWindow::MLanguageClick()
 {
     zor::Language = zor::Language == 0 ? 1 : 0;
     ApplyLanguage(zor::Language);
@@ -427,21 +427,21 @@ void TForm1::MLanguageClick()
     appendMem(T(135));
 }
 
-void TForm1::Hilfe2Click()
+void MainWindow::Hilfe2Click()
 {
-    QDialog *box = zor::Language == 0 ? static_cast<QDialog *>(m_windows.helpDeu)
-                                      : static_cast<QDialog *>(m_windows.helpEng);
+    QDialog *box = zor::Language == 0 ? static_cast<QDialog *>(m_windows.germanHelp)
+                                      : static_cast<QDialog *>(m_windows.englishHelp);
     if (box)
         runModal(*box);
 }
 
-void TForm1::About1Click()
+void MainWindow::About1Click()
 {
     if (m_windows.about)
         runModal(*m_windows.about);
 }
 
-void TForm1::Image1DblClick()
+void MainWindow::Image1DblClick()
 {
     zor::desktop().beep();
     zor::desktop().openUrl(QString(zor::kMakerWebAddress));

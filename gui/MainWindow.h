@@ -17,7 +17,7 @@ class QDialog;
 class QRadioButton;
 
 namespace Ui {
-class TForm1;
+class MainWindow;
 }
 
 namespace zor {
@@ -36,33 +36,33 @@ namespace zor::gui {
 class CharacteristicWindow;
 }
 
-class TComPreSelect;
-class TProgramForm;
-class TZORHelpDeu;
-class TZORHelpEng;
-class TZOR1about;
+class PortDialog;
+class TaskDialog;
+class GermanHelpBox;
+class EnglishHelpBox;
+class AboutBox;
 
 // The main window: the configuration, the switches, the port menu, the task buttons.
 // The form is MainWindow.ui; its handlers live by concern in MainWindowEditing.cpp (the
 // configuration), MainWindowPorts.cpp (port choice and switches), MainWindowFiles.cpp (settings
 // files, start and close), MainWindowHelpBar.cpp (the help bar) and MainWindowHistory.cpp (the
 // meter history, restore and the read-back after a write).
-class TForm1 : public QMainWindow, public zor::tasks::TaskHost
+class MainWindow : public QMainWindow, public zor::tasks::TaskHost
 {
     Q_OBJECT
 
 public:
-    TForm1(zor::Scheduler &scheduler, zor::link::Link &link, QWidget *parent = nullptr);
-    ~TForm1() override;
+    MainWindow(zor::Scheduler &scheduler, zor::link::Link &link, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // The windows created after this one; FormCreate touches none of them.
     struct Windows
     {
-        TComPreSelect *comPreSelect = nullptr;
-        QDialog *programForm = nullptr;
-        TZORHelpEng *helpEng = nullptr;
-        TZORHelpDeu *helpDeu = nullptr;
-        TZOR1about *about = nullptr;
+        PortDialog *portDialog = nullptr;
+        QDialog *taskDialog = nullptr;
+        EnglishHelpBox *englishHelp = nullptr;
+        GermanHelpBox *germanHelp = nullptr;
+        AboutBox *about = nullptr;
         QDialog *portAssignment = nullptr;
     };
     void setWindows(const Windows &w) { m_windows = w; }
@@ -85,7 +85,7 @@ public:
     bool verifyAfterWrite() const override;
 
     // Records the task dialog's tasks in the meter history.
-    void attachHistory(TProgramForm &taskForm);
+    void attachHistory(TaskDialog &taskForm);
 
     void appendMem(const QString &line);
     QStringList memLines() const;
@@ -206,7 +206,7 @@ private:
 
     zor::Scheduler &m_scheduler;
     zor::link::Link &m_link;
-    std::unique_ptr<Ui::TForm1> m_ui;
+    std::unique_ptr<Ui::MainWindow> m_ui;
     QRadioButton *m_dp[5];  // DP0 … DP4
     QAction *m_com[4];      // COM11 … COM41
     zor::config::Record m_rec;

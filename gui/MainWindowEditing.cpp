@@ -12,19 +12,19 @@ using zor::config::Effects;
 using zor::config::Record;
 namespace cfg = zor::config;
 
-void TForm1::ApplyInputRangeWithComInfo()
+void MainWindow::ApplyInputRangeWithComInfo()
 {
     onRecord([](Record &r, Effects &) { cfg::ApplyInputRange(r); });
     showPortName();
 }
 
-void TForm1::SelectRangeChange(int index)
+void MainWindow::SelectRangeChange(int index)
 {
     onRecord([index](Record &r, Effects &fx) { cfg::SelectRangeChange(r, index, fx); });
     showPortName();
 }
 
-void TForm1::DPClick(int button)
+void MainWindow::DPClick(int button)
 {
     onRecord([button](Record &r, Effects &fx) {
         for (int n = 0; n < 5; ++n)
@@ -33,17 +33,17 @@ void TForm1::DPClick(int button)
     });
 }
 
-void TForm1::GrenzwertartClick()
+void MainWindow::GrenzwertartClick()
 {
     onRecord([](Record &r, Effects &fx) { cfg::GrenzwertartClick(r, fx); });
 }
 
-void TForm1::polaritaetClick()
+void MainWindow::polaritaetClick()
 {
     onRecord([](Record &r, Effects &fx) { cfg::polaritaetClick(r, fx); });
 }
 
-void TForm1::FieldExit(int field)
+void MainWindow::FieldExit(int field)
 {
     static const cfg::Field fields[7] = {cfg::Field::Skalin1, cfg::Field::Skalin2,
                                          cfg::Field::Skalout1, cfg::Field::Skalout2,
@@ -52,17 +52,17 @@ void TForm1::FieldExit(int field)
     onRecord([field](Record &r, Effects &fx) { cfg::FieldExit(r, fields[field], fx); });
 }
 
-void TForm1::Testin1KeyPress() { FieldExit(4); }
+void MainWindow::Testin1KeyPress() { FieldExit(4); }
 
 // ---- the characteristic window -----------------------------------------------------------------
 
-void TForm1::Kennlinie1Click()
+void MainWindow::Kennlinie1Click()
 {
     m_characteristic->showRecord(record());
     m_characteristic->showBeside(*this);
 }
 
-void TForm1::characteristicLanguage(int language)
+void MainWindow::characteristicLanguage(int language)
 {
     static const zor::Phrase kKennlinie1{"&Kennlinie…", "&characteristic…"};
     m_ui->Kennlinie1->setText(zor::say(kKennlinie1, language));
@@ -70,7 +70,7 @@ void TForm1::characteristicLanguage(int language)
 }
 
 // The controls have just been written from the record: the picture follows while it is shown.
-void TForm1::characteristicRecord()
+void MainWindow::characteristicRecord()
 {
     if (m_characteristic->isVisible()) m_characteristic->showRecord(m_rec);
 }

@@ -43,7 +43,7 @@ const QList<zor::Desktop::FileFilter> kSaveFilters{kDigFilter};
 
 } // namespace
 
-void TForm1::FormCreate()
+void MainWindow::FormCreate()
 {
     zor::FillTextTable();
     m_link.PortNumber = 1;
@@ -71,7 +71,7 @@ void TForm1::FormCreate()
     ApplyLanguage(zor::Language);
 }
 
-zor::Error TForm1::recoverFromDamagedInitFile(const zor::Error &cause)
+zor::Error MainWindow::recoverFromDamagedInitFile(const zor::Error &cause)
 {
     static constexpr zor::Phrase kDamaged{
         "Die Datei %1 ist beschädigt: %2",
@@ -105,7 +105,7 @@ zor::Error TForm1::recoverFromDamagedInitFile(const zor::Error &cause)
     return zor::Error(text(0), text(1));
 }
 
-void TForm1::applySettingsFromLines(const QStringList &lines)
+void MainWindow::applySettingsFromLines(const QStringList &lines)
 {
     int checked = 1;
     for (int i = 0; i < 4; ++i)
@@ -124,13 +124,13 @@ void TForm1::applySettingsFromLines(const QStringList &lines)
     m_com[checked - 1]->setChecked(true);
 }
 
-void TForm1::closeEvent(QCloseEvent *e)
+void MainWindow::closeEvent(QCloseEvent *e)
 {
     zor::guarded([this] { FormClose(); });
     e->accept();
 }
 
-void TForm1::buildSettingsLines()
+void MainWindow::buildSettingsLines()
 {
     onRecord([this](Record &r, Effects &) {
         int checked = 1;
@@ -141,14 +141,14 @@ void TForm1::buildSettingsLines()
     m_ui->dateimem->setPlainText(m_dateimem.join(QLatin1Char('\n')));
 }
 
-void TForm1::closingSteps()
+void MainWindow::closingSteps()
 {
     buildSettingsLines();
     writeInitFile(1);
     m_link.port().close();
 }
 
-void TForm1::writeInitFile(int beepsOnFailure)
+void MainWindow::writeInitFile(int beepsOnFailure)
 {
     try {
         sh::writeSettingsFile(sh::kInitFileName, m_dateimem);
@@ -158,31 +158,31 @@ void TForm1::writeInitFile(int beepsOnFailure)
     }
 }
 
-void TForm1::FormClose() { closingSteps(); }
+void MainWindow::FormClose() { closingSteps(); }
 
-void TForm1::Quit1Click()
+void MainWindow::Quit1Click()
 {
     closingSteps();
     close(); // runs FormClose, which performs the closing steps again
 }
 
-void TForm1::starttimerTimer()
+void MainWindow::starttimerTimer()
 {
     m_starttimer->stop();
     zor::desktop().beep();
-    if (m_windows.comPreSelect)
-        runModal(*m_windows.comPreSelect);
+    if (m_windows.portDialog)
+        runModal(*m_windows.portDialog);
     if (!m_pendingFile.isEmpty())
         loadSettingsFile(std::exchange(m_pendingFile, QString()));
 }
 
-void TForm1::showFileName(const QString &path)
+void MainWindow::showFileName(const QString &path)
 {
     m_ui->FileInfo->setText(path);
     m_ui->FileInfo->setToolTip(path);
 }
 
-void TForm1::Speichern1Click()
+void MainWindow::Speichern1Click()
 {
     const auto path = zor::desktop().saveFileName(kSaveFilters, kSettingsSuffix,
                                                   m_saveFileName.isEmpty() ? kInitialDialogName
@@ -204,7 +204,7 @@ void TForm1::Speichern1Click()
     rememberFile(*path);
 }
 
-void TForm1::Laden1Click()
+void MainWindow::Laden1Click()
 {
     const auto path = zor::desktop().openFileName(kOpenFilters, kSettingsSuffix,
                                                   m_openFileName.isEmpty() ? kInitialDialogName
@@ -214,7 +214,7 @@ void TForm1::Laden1Click()
     loadSettingsFile(*path);
 }
 
-void TForm1::loadSettingsFile(const QString &path)
+void MainWindow::loadSettingsFile(const QString &path)
 {
     m_dateimem = sh::readSettingsFile(path);
     m_ui->dateimem->setPlainText(m_dateimem.join(QLatin1Char('\n')));
@@ -238,7 +238,7 @@ void TForm1::loadSettingsFile(const QString &path)
 
 // ---- files from elsewhere: the command line, a drop, the recent files ------------------------
 
-void TForm1::openFile(const QString &path)
+void MainWindow::openFile(const QString &path)
 {
     if (m_starttimer->isActive()) {
         m_pendingFile = path;
@@ -247,7 +247,7 @@ void TForm1::openFile(const QString &path)
     loadSettingsFile(path);
 }
 
-void TForm1::openRecentFile(const QString &path)
+void MainWindow::openRecentFile(const QString &path)
 {
     try {
         openFile(path);
@@ -259,20 +259,20 @@ void TForm1::openRecentFile(const QString &path)
     }
 }
 
-void TForm1::rememberFile(const QString &path)
+void MainWindow::rememberFile(const QString &path)
 {
     sh::RecentFiles::add(path);
     showRecentFiles();
 }
 
-QStringList TForm1::recentFiles() const
+QStringList MainWindow::recentFiles() const
 {
     return sh::RecentFiles::load();
 }
 
-void TForm1::showRecentFiles()
+void MainWindow::showRecentFiles()
 {
-    const Ui::TForm1 &ui = *m_ui;
+    const Ui::MainWindow &ui = *m_ui;
     const QStringList files = sh::RecentFiles::load();
     QAction *items[] = {ui.RecentFile1, ui.RecentFile2, ui.RecentFile3, ui.RecentFile4};
     for (int i = 0; i < sh::RecentFiles::kMaxFiles; ++i) {
@@ -291,7 +291,7 @@ void TForm1::showRecentFiles()
             a->setVisible(!files.isEmpty());
 }
 
-QString TForm1::droppedSettingsFile(const QMimeData *mime)
+QString MainWindow::droppedSettingsFile(const QMimeData *mime)
 {
     if (!mime || !mime->hasUrls() || mime->urls().size() != 1)
         return {};

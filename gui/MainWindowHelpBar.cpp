@@ -14,9 +14,9 @@
 using zor::T;
 namespace cfg = zor::config;
 
-void TForm1::setupHelpMap()
+void MainWindow::setupHelpMap()
 {
-    const Ui::TForm1 &ui = *m_ui;
+    const Ui::MainWindow &ui = *m_ui;
     auto fixed = [](int entry) { return [entry] { return entry; }; };
     const auto empty = fixed(-1);
     // The background and these elements empty the bar.
@@ -53,7 +53,7 @@ void TForm1::setupHelpMap()
     qApp->installEventFilter(this);
 }
 
-bool TForm1::eventFilter(QObject *watched, QEvent *e)
+bool MainWindow::eventFilter(QObject *watched, QEvent *e)
 {
     // A .dig file dropped anywhere on the window loads it, also over a field, which would take
     // the file's name as text.
@@ -106,11 +106,11 @@ bool TForm1::eventFilter(QObject *watched, QEvent *e)
     return QMainWindow::eventFilter(watched, e);
 }
 
-void TForm1::setHelp(int entry)
+void MainWindow::setHelp(int entry)
 {
     if (entry == 0)
         return; // a state that matches no help text leaves the bar as it is
     m_ui->HelpPanel->setText(entry < 0 ? QString() : T(entry));
 }
 
-QString TForm1::helpText() const { return m_ui->HelpPanel->text(); }
+QString MainWindow::helpText() const { return m_ui->HelpPanel->text(); }

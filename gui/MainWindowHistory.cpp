@@ -50,7 +50,7 @@ const zor::Desktop::FileFilter kPdfFilter{QStringLiteral("PDF  *.pdf"), QStringL
 
 } // namespace
 
-void TForm1::attachHistory(TProgramForm &taskForm)
+void MainWindow::attachHistory(TaskDialog &taskForm)
 {
     if (!m_history) m_history = std::make_unique<HistoryParts>();
     HistoryParts &h = *m_history;
@@ -71,36 +71,36 @@ void TForm1::attachHistory(TProgramForm &taskForm)
     m_ui->MenuePruefen->setChecked(zor::userSettings()->value(kVerifyKey, false).toBool());
 }
 
-std::optional<zor::meter::Words> TForm1::restoreWords() const
+std::optional<zor::meter::Words> MainWindow::restoreWords() const
 {
     return m_history ? m_history->restore : std::nullopt;
 }
 
-bool TForm1::verifyAfterWrite() const
+bool MainWindow::verifyAfterWrite() const
 {
     return m_ui->MenuePruefen->isChecked();
 }
 
-void TForm1::applyHistoryLanguage(int language)
+void MainWindow::applyHistoryLanguage(int language)
 {
     m_ui->MenueVerlauf->setText(say(kHistoryItem, language));
     m_ui->MenuePruefen->setText(say(kVerifyItem, language));
     if (m_history && m_history->window) m_history->window->applyLanguage();
 }
 
-void TForm1::MenuePruefenClick()
+void MainWindow::MenuePruefenClick()
 {
     zor::userSettings()->setValue(kVerifyKey, m_ui->MenuePruefen->isChecked());
 }
 
-void TForm1::runTaskDialog()
+void MainWindow::runTaskDialog()
 {
-    if (!m_windows.programForm) return;
-    runModal(*m_windows.programForm);
+    if (!m_windows.taskDialog) return;
+    runModal(*m_windows.taskDialog);
     offerGiveBack();
 }
 
-void TForm1::offerGiveBack()
+void MainWindow::offerGiveBack()
 {
     if (!m_history || !m_history->taskForm) return;
     zor::tasks::TaskSequence &sequence = m_history->taskForm->sequence();
@@ -124,7 +124,7 @@ void TForm1::offerGiveBack()
     }
 }
 
-void TForm1::MenueVerlaufClick()
+void MainWindow::MenueVerlaufClick()
 {
     if (!m_history) return;
     HistoryParts &h = *m_history;
@@ -145,7 +145,7 @@ void TForm1::MenueVerlaufClick()
     h.window->activateWindow();
 }
 
-void TForm1::takeRecordedWords(const hi::TaskRecord &r, bool asLeft)
+void MainWindow::takeRecordedWords(const hi::TaskRecord &r, bool asLeft)
 {
     const std::optional<zor::meter::Words> &words = asLeft ? r.asLeft : r.asFound;
     if (!words) return;
@@ -162,7 +162,7 @@ void TForm1::takeRecordedWords(const hi::TaskRecord &r, bool asLeft)
     appendMem(say(kTaken).arg(say(asLeft ? kLeft : kFound)).arg(r.id).arg(hi::timeText(r)));
 }
 
-void TForm1::restoreRecord(const hi::TaskRecord &r)
+void MainWindow::restoreRecord(const hi::TaskRecord &r)
 {
     if (!r.asFound || !m_history->taskForm) return;
     m_history->restore = r.asFound;
@@ -170,7 +170,7 @@ void TForm1::restoreRecord(const hi::TaskRecord &r)
     m_history->restore.reset();
 }
 
-void TForm1::saveReport(const hi::TaskRecord &r)
+void MainWindow::saveReport(const hi::TaskRecord &r)
 {
     const auto path = zor::desktop().saveFileName({kPdfFilter}, QStringLiteral("pdf"),
                                                   QStringLiteral("zor-report-%1").arg(r.id));

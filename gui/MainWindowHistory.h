@@ -8,11 +8,11 @@
 
 #include <optional>
 
-struct TForm1::HistoryParts
+struct MainWindow::HistoryParts
 {
     zor::history::HistoryStore store;
     std::unique_ptr<zor::history::TaskRecorder> recorder;
     std::unique_ptr<HistoryWindow> window; // made when first asked for
-    TProgramForm *taskForm = nullptr;
+    TaskDialog *taskForm = nullptr;
     std::optional<zor::meter::Words> restore; // the words the next task dialog restores
 };

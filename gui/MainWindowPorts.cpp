@@ -26,9 +26,9 @@ namespace {
 const zor::Phrase kPortAssign1{"Schnittstellen &zuordnen…", "&assign ports…"};
 }
 
-void TForm1::FormActivate()
+void MainWindow::FormActivate()
 {
-    const Ui::TForm1 &ui = *m_ui;
+    const Ui::MainWindow &ui = *m_ui;
     m_link.PowerOn = ui.switchpower->isChecked();
     m_powerontimer->start();
     m_Timer3->start();
@@ -38,7 +38,7 @@ void TForm1::FormActivate()
     ui.switchsignal->setEnabled(false);
 }
 
-void TForm1::Kommunikation1Click()
+void MainWindow::Kommunikation1Click()
 {
     for (int n = 1; n <= 4; ++n) {
         bool ok = true;
@@ -56,7 +56,7 @@ void TForm1::Kommunikation1Click()
     }
 }
 
-void TForm1::applyFirstRunChoice(int port)
+void MainWindow::applyFirstRunChoice(int port)
 {
     m_com[port - 1]->setChecked(true);
     m_link.PortName = zor::link::comName(port);
@@ -67,7 +67,7 @@ void TForm1::applyFirstRunChoice(int port)
     m_link.PowerOn = true;
 }
 
-void TForm1::COMClick(int n)
+void MainWindow::COMClick(int n)
 {
     m_com[n - 1]->setChecked(true);
     m_link.PortName = zor::link::comName(n);
@@ -78,13 +78,13 @@ void TForm1::COMClick(int n)
     showPortName();
 }
 
-void TForm1::showPortName()
+void MainWindow::showPortName()
 {
     m_ui->ComInfo->setText(m_link.PortName);
     showPortTips(zor::Language);
 }
 
-void TForm1::showPortTips(int language)
+void MainWindow::showPortTips(int language)
 {
     for (int n = 1; n <= 4; ++n) {
         // Each resolution reads the assignments; ComInfo takes its port's tip from the item.
@@ -94,13 +94,13 @@ void TForm1::showPortTips(int language)
     }
 }
 
-void TForm1::portItemsLanguage(int language)
+void MainWindow::portItemsLanguage(int language)
 {
     m_ui->PortAssign1->setText(zor::say(kPortAssign1, language));
     showPortTips(language);
 }
 
-void TForm1::PortAssign1Click()
+void MainWindow::PortAssign1Click()
 {
     if (!m_windows.portAssignment) return;
     // The window's test opens devices itself; the activation when it closes opens the port
@@ -110,20 +110,20 @@ void TForm1::PortAssign1Click()
     showPortName();
 }
 
-void TForm1::ComInfoDblClick()
+void MainWindow::ComInfoDblClick()
 {
     PortAssign1Click();
 }
 
-bool TForm1::switchpowerChecked() const { return m_ui->switchpower->isChecked(); }
-bool TForm1::switchsignalChecked() const { return m_ui->switchsignal->isChecked(); }
-void TForm1::startPowerontimer() { m_powerontimer->start(); }
-void TForm1::startTimer2() { m_Timer2->start(); }
-void TForm1::startTimer3() { m_Timer3->start(); }
-void TForm1::disableSwitchpower() { m_ui->switchpower->setEnabled(false); }
-void TForm1::disableSwitchsignal() { m_ui->switchsignal->setEnabled(false); }
+bool MainWindow::switchpowerChecked() const { return m_ui->switchpower->isChecked(); }
+bool MainWindow::switchsignalChecked() const { return m_ui->switchsignal->isChecked(); }
+void MainWindow::startPowerontimer() { m_powerontimer->start(); }
+void MainWindow::startTimer2() { m_Timer2->start(); }
+void MainWindow::startTimer3() { m_Timer3->start(); }
+void MainWindow::disableSwitchpower() { m_ui->switchpower->setEnabled(false); }
+void MainWindow::disableSwitchsignal() { m_ui->switchsignal->setEnabled(false); }
 
-void TForm1::switchpowerClick()
+void MainWindow::switchpowerClick()
 {
     m_link.PowerOn = m_ui->switchpower->isChecked();
     m_link.SetInterfaceLines(m_link.PortName, m_link.PowerOn, true, false);
@@ -132,7 +132,7 @@ void TForm1::switchpowerClick()
     m_ui->switchpower->setEnabled(false);
 }
 
-void TForm1::switchsignalClick()
+void MainWindow::switchsignalClick()
 {
     m_link.SignalOn = m_ui->switchsignal->isChecked();
     m_link.SetInterfaceLines(m_link.PortName, m_link.PowerOn, m_link.SignalOn, false);
@@ -140,7 +140,7 @@ void TForm1::switchsignalClick()
     m_ui->switchsignal->setEnabled(false);
 }
 
-void TForm1::powerontimerTimer()
+void MainWindow::powerontimerTimer()
 {
     m_powerontimer->stop();
     m_link.SignalOn = m_ui->switchsignal->isChecked();
@@ -151,19 +151,19 @@ void TForm1::powerontimerTimer()
     }
 }
 
-void TForm1::Timer2Timer()
+void MainWindow::Timer2Timer()
 {
     m_Timer2->stop();
     m_ui->switchsignal->setEnabled(true);
 }
 
-void TForm1::Timer3Timer()
+void MainWindow::Timer3Timer()
 {
     m_Timer3->stop();
     m_ui->switchpower->setEnabled(true);
 }
 
-void TForm1::setSwitchChecked(QCheckBox *box, bool checked)
+void MainWindow::setSwitchChecked(QCheckBox *box, bool checked)
 {
     box->setChecked(checked); // a change runs the switch's click handling
 }

@@ -17,8 +17,8 @@ constexpr int kMemoLines = 12;
 
 } // namespace
 
-TComPreSelect::TComPreSelect(TForm1 &main, QWidget *parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::TComPreSelect>()), m_main(main)
+PortDialog::PortDialog(MainWindow &main, QWidget *parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::PortDialog>()), m_main(main)
 {
     m_ui->setupUi(this);
     Memo1 = m_ui->Memo1;
@@ -57,9 +57,9 @@ TComPreSelect::TComPreSelect(TForm1 &main, QWidget *parent)
     connect(okbutton, &QPushButton::clicked, this, [this] { zor::guarded([this] { okbuttonClick(); }); });
 }
 
-TComPreSelect::~TComPreSelect() = default;
+PortDialog::~PortDialog() = default;
 
-void TComPreSelect::showEvent(QShowEvent *e)
+void PortDialog::showEvent(QShowEvent *e)
 {
     // Neither port is chosen when the dialog opens.
     pre1->setAutoExclusive(false);
@@ -71,7 +71,7 @@ void TComPreSelect::showEvent(QShowEvent *e)
     QDialog::showEvent(e);
 }
 
-void TComPreSelect::okbuttonClick()
+void PortDialog::okbuttonClick()
 {
     int port = 0;
     if (pre1->isChecked())

@@ -7,20 +7,20 @@ class QPlainTextEdit;
 class QFrame;
 class QRadioButton;
 class QPushButton;
-class TForm1;
+class MainWindow;
 
 namespace Ui {
-class TComPreSelect;
+class PortDialog;
 }
 
 // First-run dialog: which serial port the interface hangs on. The form is PortDialog.ui.
-class TComPreSelect : public QDialog
+class PortDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TComPreSelect(TForm1 &main, QWidget *parent = nullptr);
-    ~TComPreSelect() override;
+    explicit PortDialog(MainWindow &main, QWidget *parent = nullptr);
+    ~PortDialog() override;
 
     void okbuttonClick();
 
@@ -33,6 +33,6 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    std::unique_ptr<Ui::TComPreSelect> m_ui;
-    TForm1 &m_main;
+    std::unique_ptr<Ui::PortDialog> m_ui;
+    MainWindow &m_main;
 };

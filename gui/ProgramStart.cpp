@@ -9,7 +9,7 @@
 #include "gui/MainWindow.h"
 #include "gui/TaskDialog.h"
 #include "gui/AboutBox.h"
-#include "gui/HelpBoxes.h"
+#include "gui/HelpBox.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -17,30 +17,30 @@
 ProgramWindows::ProgramWindows(zor::Scheduler &scheduler, zor::link::Link &link)
 {
     // The main window first: its creation handler runs before any other window exists.
-    form1 = std::make_unique<TForm1>(scheduler, link);
+    mainWindow = std::make_unique<MainWindow>(scheduler, link);
     cycle = std::make_unique<zor::link::TransferCycle>(scheduler, link);
-    zorCom = std::make_unique<TZORCom>(*cycle);
-    helpEng = std::make_unique<TZORHelpEng>(form1.get());
-    about = std::make_unique<TZOR1about>(form1.get());
-    comPreSelect = std::make_unique<TComPreSelect>(*form1, form1.get());
-    programForm = std::make_unique<TProgramForm>(scheduler, link, *zorCom, *form1, form1.get());
-    helpDeu = std::make_unique<TZORHelpDeu>(form1.get());
+    transferWindow = std::make_unique<TransferWindow>(*cycle);
+    englishHelp = std::make_unique<EnglishHelpBox>(mainWindow.get());
+    about = std::make_unique<AboutBox>(mainWindow.get());
+    portDialog = std::make_unique<PortDialog>(*mainWindow, mainWindow.get());
+    taskDialog = std::make_unique<TaskDialog>(scheduler, link, *transferWindow, *mainWindow, mainWindow.get());
+    germanHelp = std::make_unique<GermanHelpBox>(mainWindow.get());
     portCatalogue = std::make_unique<zor::link::SystemPortCatalogue>();
-    portAssignment = std::make_unique<PortAssignmentWindow>(scheduler, *portCatalogue, form1.get());
+    portAssignment = std::make_unique<PortAssignmentWindow>(scheduler, *portCatalogue, mainWindow.get());
 
-    TForm1::Windows w;
-    w.comPreSelect = comPreSelect.get();
-    w.programForm = programForm.get();
-    w.helpEng = helpEng.get();
-    w.helpDeu = helpDeu.get();
+    MainWindow::Windows w;
+    w.portDialog = portDialog.get();
+    w.taskDialog = taskDialog.get();
+    w.englishHelp = englishHelp.get();
+    w.germanHelp = germanHelp.get();
     w.about = about.get();
     w.portAssignment = portAssignment.get();
-    form1->setWindows(w);
-    form1->attachHistory(*programForm);
+    mainWindow->setWindows(w);
+    mainWindow->attachHistory(*taskDialog);
 
     // Port failures go to the main window's memo, unless the task dialog is the active window.
-    TForm1 *main = form1.get();
-    TProgramForm *task = programForm.get();
+    MainWindow *main = mainWindow.get();
+    TaskDialog *task = taskDialog.get();
     link.reportLine = [main](const QString &line) { main->appendMem(line); };
     link.reportSilenced = [task] { return task->sequence().dialogActive(); };
 }
@@ -49,12 +49,12 @@ ProgramWindows::~ProgramWindows()
 {
     // Children of the main window go before it.
     portAssignment.reset();
-    helpDeu.reset();
-    programForm.reset();
-    comPreSelect.reset();
+    germanHelp.reset();
+    taskDialog.reset();
+    portDialog.reset();
     about.reset();
-    helpEng.reset();
-    zorCom.reset();
-    form1.reset();
+    englishHelp.reset();
+    transferWindow.reset();
+    mainWindow.reset();
     cycle.reset();
 }

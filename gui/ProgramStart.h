@@ -11,13 +11,13 @@ class TransferCycle;
 } // namespace link
 } // namespace zor
 
-class TForm1;
-class TZORCom;
-class TZORHelpEng;
-class TZOR1about;
-class TComPreSelect;
-class TProgramForm;
-class TZORHelpDeu;
+class MainWindow;
+class TransferWindow;
+class EnglishHelpBox;
+class AboutBox;
+class PortDialog;
+class TaskDialog;
+class GermanHelpBox;
 class PortAssignmentWindow;
 
 // The program's windows, created at start-up in this order and kept until the end.
@@ -27,13 +27,13 @@ struct ProgramWindows
     ~ProgramWindows();
 
     std::unique_ptr<zor::link::TransferCycle> cycle;
-    std::unique_ptr<TForm1> form1;
-    std::unique_ptr<TZORCom> zorCom;
-    std::unique_ptr<TZORHelpEng> helpEng;
-    std::unique_ptr<TZOR1about> about;
-    std::unique_ptr<TComPreSelect> comPreSelect;
-    std::unique_ptr<TProgramForm> programForm;
-    std::unique_ptr<TZORHelpDeu> helpDeu;
+    std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<TransferWindow> transferWindow;
+    std::unique_ptr<EnglishHelpBox> englishHelp;
+    std::unique_ptr<AboutBox> about;
+    std::unique_ptr<PortDialog> portDialog;
+    std::unique_ptr<TaskDialog> taskDialog;
+    std::unique_ptr<GermanHelpBox> germanHelp;
     // Additions, after the windows above.
     std::unique_ptr<zor::link::PortCatalogue> portCatalogue;
     std::unique_ptr<PortAssignmentWindow> portAssignment;

@@ -33,10 +33,10 @@ void setBackground(QWidget *w, QPalette::ColorRole role, const QColor &colour)
 } // namespace
 
 // What the sequence shows, on the dialog's controls.
-class TProgramForm::View : public zor::tasks::TaskView
+class TaskDialog::View : public zor::tasks::TaskView
 {
 public:
-    View(TProgramForm &form, TZORCom &zorCom) : m_form(form), m_zorCom(zorCom) {}
+    View(TaskDialog &form, TransferWindow &transferWindow) : m_form(form), m_transferWindow(transferWindow) {}
 
     void clearInfo() override { m_form.Info->clear(); }
     void addInfo(const QString &line) override { m_form.Info->appendPlainText(line); }
@@ -67,7 +67,7 @@ public:
     void setFocus(Control control) override { widgetFor(control)->setFocus(); }
     QString anzeigeText() const override { return m_form.Anzeige->editText(); }
     void setAnzeigeText(const QString &text) override { m_form.Anzeige->setEditText(text); }
-    void showTransferWindow() override { m_zorCom.show(); }
+    void showTransferWindow() override { m_transferWindow.show(); }
     void activate() override { m_form.activateWindow(); }
 
 private:
@@ -92,26 +92,26 @@ private:
         return nullptr;
     }
 
-    TProgramForm &m_form;
-    TZORCom &m_zorCom;
+    TaskDialog &m_form;
+    TransferWindow &m_transferWindow;
 };
 
-TProgramForm::TProgramForm(zor::Scheduler &scheduler, zor::link::Link &link, TZORCom &zorCom,
+TaskDialog::TaskDialog(zor::Scheduler &scheduler, zor::link::Link &link, TransferWindow &transferWindow,
                            zor::tasks::TaskHost &host, QWidget *parent)
     : QDialog(parent)
 {
     buildControls();
-    m_view = std::make_unique<View>(*this, zorCom);
+    m_view = std::make_unique<View>(*this, transferWindow);
     m_sequence =
-        std::make_unique<zor::tasks::TaskSequence>(scheduler, link, zorCom.cycle(), *m_view, host);
+        std::make_unique<zor::tasks::TaskSequence>(scheduler, link, transferWindow.cycle(), *m_view, host);
     connectControls();
 }
 
-TProgramForm::~TProgramForm() = default;
+TaskDialog::~TaskDialog() = default;
 
-void TProgramForm::buildControls()
+void TaskDialog::buildControls()
 {
-    Ui::TProgramForm ui;
+    Ui::TaskDialog ui;
     ui.setupUi(this);
     taskpanel = ui.taskpanel;
     tasklabel = ui.tasklabel;
@@ -130,21 +130,21 @@ void TProgramForm::buildControls()
     setBackground(Info, QPalette::Base, Qt::white);
 }
 
-void TProgramForm::connectControls()
+void TaskDialog::connectControls()
 {
-    connect(weiterbutton, &QPushButton::clicked, this, &TProgramForm::weiterbuttonClick);
-    connect(Abbruchbutton, &QPushButton::clicked, this, &TProgramForm::FertigbuttonClick);
-    connect(Fertigbutton, &QPushButton::clicked, this, &TProgramForm::FertigbuttonClick);
-    connect(nochmalbutton, &QPushButton::clicked, this, &TProgramForm::FormShow);
-    connect(OKButton, &QPushButton::clicked, this, &TProgramForm::OKButtonClick);
+    connect(weiterbutton, &QPushButton::clicked, this, &TaskDialog::weiterbuttonClick);
+    connect(Abbruchbutton, &QPushButton::clicked, this, &TaskDialog::FertigbuttonClick);
+    connect(Fertigbutton, &QPushButton::clicked, this, &TaskDialog::FertigbuttonClick);
+    connect(nochmalbutton, &QPushButton::clicked, this, &TaskDialog::FormShow);
+    connect(OKButton, &QPushButton::clicked, this, &TaskDialog::OKButtonClick);
     connect(Anzeige, &zor::gui::MaskEdit::enterPressed, this,
             [this] { AnzeigeKeyPress(QChar(13)); });
-    connect(Anzeige, &zor::gui::MaskEdit::exited, this, &TProgramForm::AnzeigeExit);
+    connect(Anzeige, &zor::gui::MaskEdit::exited, this, &TaskDialog::AnzeigeExit);
 }
 
 // ---- handlers ----
 
-void TProgramForm::showEvent(QShowEvent *event)
+void TaskDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
@@ -155,7 +155,7 @@ void TProgramForm::showEvent(QShowEvent *event)
     }
 }
 
-void TProgramForm::keyPressEvent(QKeyEvent *event)
+void TaskDialog::keyPressEvent(QKeyEvent *event)
 {
     // The dialog closes only by its buttons and its close box.
     if (event->key() == Qt::Key_Escape) {
@@ -165,7 +165,7 @@ void TProgramForm::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void TProgramForm::done(int result)
+void TaskDialog::done(int result)
 {
     // Every way of closing passes here (close box, close(), reject()).
     if (isVisible() && !m_closing) {
@@ -176,32 +176,32 @@ void TProgramForm::done(int result)
     QDialog::done(result);
 }
 
-void TProgramForm::FormShow()
+void TaskDialog::FormShow()
 {
     zor::guarded([this] { m_sequence->FormShow(); });
 }
 
-void TProgramForm::weiterbuttonClick()
+void TaskDialog::weiterbuttonClick()
 {
     zor::guarded([this] { m_sequence->weiterbuttonClick(); });
 }
 
-void TProgramForm::FertigbuttonClick()
+void TaskDialog::FertigbuttonClick()
 {
     close();
 }
 
-void TProgramForm::AnzeigeExit()
+void TaskDialog::AnzeigeExit()
 {
     zor::guarded([this] { m_sequence->AnzeigeExit(); });
 }
 
-void TProgramForm::AnzeigeKeyPress(QChar key)
+void TaskDialog::AnzeigeKeyPress(QChar key)
 {
     zor::guarded([this, key] { m_sequence->AnzeigeKeyPress(key); });
 }
 
-void TProgramForm::OKButtonClick()
+void TaskDialog::OKButtonClick()
 {
     zor::guarded([this] { m_sequence->OKButtonClick(); });
 }

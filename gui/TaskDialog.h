@@ -9,7 +9,7 @@ class QFrame;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class TZORCom;
+class TransferWindow;
 
 namespace zor {
 class Scheduler;
@@ -23,14 +23,14 @@ class MaskEdit;
 
 // The task dialog (its form: TaskDialog.ui): reads, writes, or calibrates and writes the meter.
 // Created once at start-up and shown modally for each task; the work is done by its TaskSequence.
-class TProgramForm : public QDialog
+class TaskDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    TProgramForm(zor::Scheduler &scheduler, zor::link::Link &link, TZORCom &zorCom,
+    TaskDialog(zor::Scheduler &scheduler, zor::link::Link &link, TransferWindow &transferWindow,
                  zor::tasks::TaskHost &host, QWidget *parent = nullptr);
-    ~TProgramForm() override;
+    ~TaskDialog() override;
 
     zor::tasks::TaskSequence &sequence() { return *m_sequence; }
     // The next showing starts the task at once, as if o.k. had been clicked (the user has

@@ -38,10 +38,10 @@ void Gauge::paintEvent(QPaintEvent *)
 
 } // namespace zor::gui
 
-TZORCom::TZORCom(zor::link::TransferCycle &cycle, QWidget *parent)
+TransferWindow::TransferWindow(zor::link::TransferCycle &cycle, QWidget *parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), m_cycle(cycle)
 {
-    Ui::TZORCom ui;
+    Ui::TransferWindow ui;
     ui.setupUi(this);
     TransferMemo = ui.TransferMemo;
     Gauge1 = ui.Gauge1;
@@ -55,14 +55,14 @@ TZORCom::TZORCom(zor::link::TransferCycle &cycle, QWidget *parent)
     connectCycle();
 }
 
-TZORCom::~TZORCom()
+TransferWindow::~TransferWindow()
 {
     m_cycle.onStatus = nullptr;
     m_cycle.onProgress = nullptr;
     m_cycle.onCloseWindow = nullptr;
 }
 
-void TZORCom::connectCycle()
+void TransferWindow::connectCycle()
 {
     m_cycle.onStatus = [this](const QString &line) {
         TransferMemo->clear();
@@ -72,7 +72,7 @@ void TZORCom::connectCycle()
     m_cycle.onCloseWindow = [this] { close(); };
 }
 
-void TZORCom::setVisible(bool visible)
+void TransferWindow::setVisible(bool visible)
 {
     if (visible && !isVisible()) {
         QWidget *modal = QApplication::activeModalWidget();
@@ -84,19 +84,19 @@ void TZORCom::setVisible(bool visible)
     QWidget::setVisible(visible);
 }
 
-void TZORCom::showEvent(QShowEvent *event)
+void TransferWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous()) FormPaint();
 }
 
-void TZORCom::closeEvent(QCloseEvent *event)
+void TransferWindow::closeEvent(QCloseEvent *event)
 {
     FormClose();
     event->accept();
 }
 
-void TZORCom::FormPaint()
+void TransferWindow::FormPaint()
 {
     QPalette memo = TransferMemo->palette();
     memo.setColor(QPalette::Base, QApplication::palette().color(QPalette::Base));
@@ -104,7 +104,7 @@ void TZORCom::FormPaint()
     m_cycle.begin();
 }
 
-void TZORCom::FormClose()
+void TransferWindow::FormClose()
 {
     m_cycle.windowClosed();
 }

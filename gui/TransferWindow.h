@@ -27,13 +27,13 @@ protected:
 
 // The transfer window (its form: TransferWindow.ui): shows the status and progress of one
 // transfer cycle and runs it while it is shown. Non-modal, on top of the task dialog.
-class TZORCom : public QWidget
+class TransferWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit TZORCom(zor::link::TransferCycle &cycle, QWidget *parent = nullptr);
-    ~TZORCom() override;
+    explicit TransferWindow(zor::link::TransferCycle &cycle, QWidget *parent = nullptr);
+    ~TransferWindow() override;
 
     zor::link::TransferCycle &cycle() { return m_cycle; }
     // Shown while a modal dialog runs, the window belongs to that dialog: not blocked by it

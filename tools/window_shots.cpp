@@ -21,7 +21,7 @@
 #include "gui/TaskDialog.h"
 #include "texts/TextTable.h"
 #include "gui/AboutBox.h"
-#include "gui/HelpBoxes.h"
+#include "gui/HelpBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -144,7 +144,7 @@ struct Shown
     const char *relaisOn, *relaisOff;
 };
 
-void showConfiguration(TForm1 &form, const Shown &s)
+void showConfiguration(MainWindow &form, const Shown &s)
 {
     using namespace zor::config;
     Record &r = form.record();
@@ -201,8 +201,8 @@ int main(int argc, char **argv)
     zor::QtScheduler scheduler;
     zor::link::Link link(scheduler, std::make_unique<zor::link::QSerialPortBackend>(scheduler));
     ProgramWindows w(scheduler, link);
-    w.form1->show();
-    w.form1->activateWindow();
+    w.mainWindow->show();
+    w.mainWindow->activateWindow();
     settle();
 
     int failures = 0;
@@ -215,21 +215,21 @@ int main(int argc, char **argv)
         else
             ++failures;
     };
-    shoot(w.form1.get(), QStringLiteral("main"));
-    shoot(w.zorCom.get(), QStringLiteral("transfer"));
-    w.zorCom->hide();
-    shoot(w.comPreSelect.get(), QStringLiteral("portdialog"));
-    w.comPreSelect->hide();
-    shoot(w.programForm.get(), QStringLiteral("task"));
-    w.programForm->hide();
-    shoot(w.helpDeu.get(), QStringLiteral("help-de"));
-    w.helpDeu->hide();
-    shoot(w.helpEng.get(), QStringLiteral("help-en"));
-    w.helpEng->hide();
+    shoot(w.mainWindow.get(), QStringLiteral("main"));
+    shoot(w.transferWindow.get(), QStringLiteral("transfer"));
+    w.transferWindow->hide();
+    shoot(w.portDialog.get(), QStringLiteral("portdialog"));
+    w.portDialog->hide();
+    shoot(w.taskDialog.get(), QStringLiteral("task"));
+    w.taskDialog->hide();
+    shoot(w.germanHelp.get(), QStringLiteral("help-de"));
+    w.germanHelp->hide();
+    shoot(w.englishHelp.get(), QStringLiteral("help-en"));
+    w.englishHelp->hide();
     shoot(w.about.get(), QStringLiteral("about"));
     w.about->hide();
-    w.form1->findChild<QAction *>(QStringLiteral("MenueVerlauf"))->trigger();
-    if (auto *history = w.form1->findChild<HistoryWindow *>()) {
+    w.mainWindow->findChild<QAction *>(QStringLiteral("MenueVerlauf"))->trigger();
+    if (auto *history = w.mainWindow->findChild<HistoryWindow *>()) {
         history->choose(2); // the write cut short: differences on both sides
         shoot(history, QStringLiteral("history"));
         history->hide();
@@ -249,7 +249,7 @@ int main(int argc, char **argv)
     for (const char *name : {"ZOR_COM2", "ZOR_COM3", "ZOR_COM4"})
         qunsetenv(name);
     zor::link::assignDevice(2, samplePorts.adapter());
-    PortAssignmentWindow assignment(scheduler, samplePorts, w.form1.get());
+    PortAssignmentWindow assignment(scheduler, samplePorts, w.mainWindow.get());
     assignment.show();
     settle();
     assignment.findChild<QPushButton *>(QStringLiteral("test2"))->click();
@@ -264,9 +264,9 @@ int main(int argc, char **argv)
         {"steep", 4, "0", "0", "2", "9999", "3", 4, false, ContactMode::Norm, "5000", "4000"},
     };
     for (const Shown &s : shown) {
-        showConfiguration(*w.form1, s);
-        w.form1->Kennlinie1Click();
-        QWidget *characteristic = w.form1->characteristicWindow();
+        showConfiguration(*w.mainWindow, s);
+        w.mainWindow->Kennlinie1Click();
+        QWidget *characteristic = w.mainWindow->characteristicWindow();
         const QString name = QStringLiteral("characteristic-") + QLatin1String(s.name);
         shoot(characteristic, name);
         // Also at the smallest the window can be made, where the labels lie closest.
@@ -275,7 +275,7 @@ int main(int argc, char **argv)
         shoot(characteristic, name + QStringLiteral("-smallest"));
         characteristic->resize(opened);
     }
-    w.form1->characteristicWindow()->hide();
+    w.mainWindow->characteristicWindow()->hide();
     link.port().close();
     return failures == 0 ? 0 : 1;
 }

@@ -150,12 +150,12 @@ int main(int argc, char *argv[])
     TimedPort &port = *timedPort;
     zor::link::Link link(scheduler, std::move(timedPort));
     ProgramWindows windows(scheduler, link);
-    windows.form1->show();
-    windows.form1->activateWindow();
+    windows.mainWindow->show();
+    windows.mainWindow->activateWindow();
 
     zor::link::TransferCycle &cycle = *windows.cycle;
-    TProgramForm &dialog = *windows.programForm;
-    auto *skalbutt = windows.form1->findChild<QPushButton *>(QStringLiteral("Skalbutt"));
+    TaskDialog &dialog = *windows.taskDialog;
+    auto *skalbutt = windows.mainWindow->findChild<QPushButton *>(QStringLiteral("Skalbutt"));
     if (!skalbutt) return 1;
 
     // Watch the cycle through the transfer window's own hooks.

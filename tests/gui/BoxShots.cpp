@@ -1,6 +1,6 @@
 // Saves a picture of each help and About box: zor_texts_shots <folder> <suffix>.
 #include "gui/AboutBox.h"
-#include "gui/HelpBoxes.h"
+#include "gui/HelpBox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,9 +15,9 @@ int main(int argc, char **argv)
         return 2;
     }
     const QDir folder(args[1]);
-    TZORHelpDeu german;
-    TZORHelpEng english;
-    TZOR1about about;
+    GermanHelpBox german;
+    EnglishHelpBox english;
+    AboutBox about;
     const std::pair<QDialog *, const char *> boxes[] = {
         {&german, "help-de"}, {&english, "help-en"}, {&about, "about"}};
     int failures = 0;

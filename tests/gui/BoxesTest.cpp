@@ -2,7 +2,7 @@
 #include "texts/Maker.h"
 #include "texts/TextTable.h"
 #include "gui/AboutBox.h"
-#include "gui/HelpBoxes.h"
+#include "gui/HelpBox.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -38,12 +38,12 @@ struct BoxCase
 };
 
 const BoxCase kBoxes[] = {
-    {"German", [] { return new TZORHelpDeu; },
+    {"German", [] { return new GermanHelpBox; },
      QStringLiteral("ZOR digitales Messgerät 48x24 - Hilfe"), QSize(455, 194), false, "Memo1",
      "Ende", false},
-    {"English", [] { return new TZORHelpEng; }, QStringLiteral("ZOR digital display  -help-"),
+    {"English", [] { return new EnglishHelpBox; }, QStringLiteral("ZOR digital display  -help-"),
      QSize(458, 191), true, "Ende", "Ende", true},
-    {"About", [] { return new TZOR1about; }, QStringLiteral("ZOR info"), QSize(476, 250), true,
+    {"About", [] { return new AboutBox; }, QStringLiteral("ZOR info"), QSize(476, 250), true,
      "back", "back", true},
 };
 
@@ -138,14 +138,14 @@ struct MemoCase
 
 const MemoCase kMemos[] = {
     {"German",
-     [] { return new TZORHelpDeu; },
+     [] { return new GermanHelpBox; },
      {QStringLiteral("Bitte beachten sie die Kontexthilfe im unteren gelben Feld, wenn"),
       QStringLiteral("Sie mit der Maus über die Eingabefelder fahren."), QString(),
       QStringLiteral("technische Unterstützung erhalten Sie unter der email"),
       zor::kMakerSupportEmail},
      QStringLiteral("Zurück")},
     {"English",
-     [] { return new TZORHelpEng; },
+     [] { return new EnglishHelpBox; },
      {QStringLiteral("see the context help at the window bottom, when moving the mouse "),
       QStringLiteral("across the screen."), QString(),
       QStringLiteral("technical support via email:"), zor::kMakerSupportEmail},
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, HelpMemo, ::testing::ValuesIn(kMemos),
 
 TEST(AboutBox, ShowsNameVersionDateAndAddresses)
 {
-    TZOR1about box;
+    AboutBox box;
     const struct
     {
         const char *name;

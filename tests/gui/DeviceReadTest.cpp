@@ -16,8 +16,8 @@ TEST_F(MainWindowFixture, ReadTaskDecodesIntoTheMainWindow)
     const std::array<quint16, 16> words = {7,     0,     8300,  2049,  128,   2,     12000, 2948,
                                            48879, 10000, 12000, 10000, 12000, 11000, 10900, 1};
     m_port->meter().setWords(words);
-    TForm1::setModalRunner([&](QDialog &d) {
-        auto &task = static_cast<TProgramForm &>(d);
+    MainWindow::setModalRunner([&](QDialog &d) {
+        auto &task = static_cast<TaskDialog &>(d);
         task.show();
         QCoreApplication::processEvents();
         task.weiterbutton->click();

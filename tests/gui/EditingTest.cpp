@@ -4,7 +4,7 @@
 
 #include "texts/Maker.h"
 #include "gui/AboutBox.h"
-#include "gui/HelpBoxes.h"
+#include "gui/HelpBox.h"
 
 #include <QToolButton>
 
@@ -120,7 +120,7 @@ TEST_F(EditingTest, HelpAndAboutBoxesOpenByLanguageAndChangeNothing)
     const QStringList memBefore = mem();
     const QString fieldBefore = text("Skalout2");
     QStringList opened;
-    TForm1::setModalRunner([&](QDialog &d) {
+    MainWindow::setModalRunner([&](QDialog &d) {
         opened << d.metaObject()->className();
         d.reject();
     });
@@ -131,8 +131,8 @@ TEST_F(EditingTest, HelpAndAboutBoxesOpenByLanguageAndChangeNothing)
     child<QAction>("MLanguage")->trigger();
     const QStringList memEnglish = mem();
     child<QAction>("Hilfe2")->trigger();
-    EXPECT_EQ(opened, (QStringList{QStringLiteral("TZORHelpDeu"), QStringLiteral("TZOR1about"),
-                                   QStringLiteral("TZORHelpEng")}));
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("GermanHelpBox"), QStringLiteral("AboutBox"),
+                                   QStringLiteral("EnglishHelpBox")}));
     EXPECT_EQ(text("Skalout2"), fieldBefore);
     EXPECT_EQ(mem(), memEnglish);
     EXPECT_EQ(form()->helpText(), bar);

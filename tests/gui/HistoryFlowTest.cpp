@@ -55,7 +55,7 @@ protected:
     }
 
     // The task dialog runs its task to the end and is closed with fertig.
-    void runToTheEnd(TProgramForm &task, bool clickOk)
+    void runToTheEnd(TaskDialog &task, bool clickOk)
     {
         task.show();
         QCoreApplication::processEvents();
@@ -84,8 +84,8 @@ TEST_F(HistoryFlow, ACalibrationClosedHalfWayGivesTheWordsBackAfterAYes)
         m_desktop.questions.clear();
         m_desktop.answers = {answer};
         int dialogs = 0;
-        TForm1::setModalRunner([&](QDialog &d) {
-            auto &task = static_cast<TProgramForm &>(d);
+        MainWindow::setModalRunner([&](QDialog &d) {
+            auto &task = static_cast<TaskDialog &>(d);
             if (++dialogs == 1) {
                 task.show();
                 QCoreApplication::processEvents();
@@ -115,7 +115,7 @@ TEST_F(HistoryFlow, ACalibrationClosedHalfWayGivesTheWordsBackAfterAYes)
 TEST_F(HistoryFlow, TheHistoryWindowShowsATaskAndHandsItsWordsOver)
 {
     startWithMeter();
-    TForm1::setModalRunner([&](QDialog &d) { runToTheEnd(static_cast<TProgramForm &>(d), true); });
+    MainWindow::setModalRunner([&](QDialog &d) { runToTheEnd(static_cast<TaskDialog &>(d), true); });
     child<QPushButton>("Skalbutt")->click(); // 4 … 20 mA onto 0 … 1000, no decimal point
     ASSERT_NE(meterWordsAfterRestart(), kMeterWords);
 

@@ -44,7 +44,7 @@ protected:
     }
     void TearDown() override
     {
-        TForm1::setModalRunner({});
+        MainWindow::setModalRunner({});
         m_windows.reset();
         m_link.reset();
         QDir::setCurrent(m_oldCwd);
@@ -92,7 +92,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    TForm1 *form() const { return m_windows->form1.get(); }
+    MainWindow *form() const { return m_windows->mainWindow.get(); }
     // The main window's own element (the boxes, its children too, reuse some names).
     template <class W> W *child(const char *name) const
     {

@@ -39,9 +39,9 @@ TEST_F(MainWindowFixture, FirstStartShowsDesignValuesThenAsksForThePort)
     EXPECT_EQ(text("Testout1"), QStringLiteral("      "));
 
     QStringList shown;
-    TForm1::setModalRunner([&](QDialog &d) {
+    MainWindow::setModalRunner([&](QDialog &d) {
         shown << d.metaObject()->className();
-        if (auto *pre = qobject_cast<TComPreSelect *>(&d)) {
+        if (auto *pre = qobject_cast<PortDialog *>(&d)) {
             pre->okbuttonClick(); // nothing chosen: only a beep, the dialog stays
             EXPECT_TRUE(shown.size() == 1);
             pre->pre2->setChecked(true);
@@ -52,7 +52,7 @@ TEST_F(MainWindowFixture, FirstStartShowsDesignValuesThenAsksForThePort)
     EXPECT_EQ(m_desktop.beeps, 0);
     EXPECT_TRUE(shown.isEmpty());
     m_clock.advance(1);
-    EXPECT_EQ(shown, QStringList{QStringLiteral("TComPreSelect")});
+    EXPECT_EQ(shown, QStringList{QStringLiteral("PortDialog")});
     EXPECT_EQ(m_desktop.beeps, 2); // the timer's beep and the OK without a port
     EXPECT_EQ(text("ComInfo"), QStringLiteral("COM2"));
     EXPECT_TRUE(child<QAction>("COM21")->isChecked());
@@ -82,7 +82,7 @@ TEST_F(MainWindowFixture, RestoreTakesTheSavedStateAndLanguageAndKeepsTheSavedSk
     // 4…18 mA onto 0…1000: 12 mA gives 571.43 → 571 → "5,71".
     EXPECT_EQ(text("Testout1"), QStringLiteral("  5,71"));
     // No port dialog, and both switches checked whatever the file says.
-    TForm1::setModalRunner([](QDialog &d) { ADD_FAILURE() << "dialog " << d.metaObject()->className(); });
+    MainWindow::setModalRunner([](QDialog &d) { ADD_FAILURE() << "dialog " << d.metaObject()->className(); });
     m_clock.advance(1000);
     EXPECT_TRUE(child<QCheckBox>("switchpower")->isChecked());
     EXPECT_TRUE(m_port->dtr());
@@ -263,7 +263,7 @@ TEST_F(MainWindowFixture, ActivationDrivesBothLinesAndLocksTheSwitches)
 TEST_F(MainWindowFixture, ClosingWritesTheInitFileAndClosesThePort)
 {
     start();
-    TForm1::setModalRunner([](QDialog &) {});
+    MainWindow::setModalRunner([](QDialog &) {});
     m_clock.advance(300);
     form()->close();
     const QByteArray saved = initFile();
@@ -283,7 +283,7 @@ TEST_F(MainWindowFixture, TaskButtonsSetTheSelector)
     } cases[] = {{"Readbutt", false, false}, {"Skalbutt", false, true}, {"KalParButt", true, true}};
     for (const Case &c : cases) {
         int opened = 0;
-        TForm1::setModalRunner([&](QDialog &) {
+        MainWindow::setModalRunner([&](QDialog &) {
             ++opened;
             EXPECT_EQ(form()->TaskCalibrate(), c.calibrate) << c.button;
             EXPECT_EQ(form()->TaskConfigure(), c.configure) << c.button;

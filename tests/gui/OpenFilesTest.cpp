@@ -3,7 +3,7 @@
 #include "tests/gui/MainWindowFixture.h"
 
 #include "gui/PortDialog.h"
-#include "gui/HelpBoxes.h"
+#include "gui/HelpBox.h"
 
 #include <QComboBox>
 #include <QDropEvent>
@@ -75,8 +75,8 @@ TEST_F(OpenFilesTest, AtAFirstStartTheFileWaitsForThePortDialog)
     const QString path = file("tank3.dig");
     form()->openFile(path);
     EXPECT_EQ(text("FileInfo"), QStringLiteral("FileInfo")) << "not before the dialog";
-    TForm1::setModalRunner([](QDialog &d) {
-        if (auto *pre = qobject_cast<TComPreSelect *>(&d)) {
+    MainWindow::setModalRunner([](QDialog &d) {
+        if (auto *pre = qobject_cast<PortDialog *>(&d)) {
             pre->pre2->setChecked(true);
             pre->okbuttonClick();
         }
@@ -147,9 +147,9 @@ TEST_F(OpenFilesTest, KeysOfTheMenusAndF1ForTheHelpOfTheLanguage)
     EXPECT_EQ(child<QAction>("Speichern1")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     EXPECT_EQ(child<QAction>("Quit1")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
     QStringList shown;
-    TForm1::setModalRunner([&shown](QDialog &d) { shown << d.metaObject()->className(); });
+    MainWindow::setModalRunner([&shown](QDialog &d) { shown << d.metaObject()->className(); });
     QTest::keyClick(form(), Qt::Key_F1);
     child<QAction>("MLanguage")->trigger();
     QTest::keyClick(form(), Qt::Key_F1);
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("TZORHelpDeu"), QStringLiteral("TZORHelpEng")}));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("GermanHelpBox"), QStringLiteral("EnglishHelpBox")}));
 }

@@ -104,7 +104,7 @@ TEST_F(PortsAndSwitchesTest, PowerSwitchLocksAndBringsRtsBackAfter500ms)
 
 TEST_F(PortsAndSwitchesTest, ReturningFromAnyOfOurWindowsDrivesTheLinesAgain)
 {
-    TForm1::setModalRunner([](QDialog &d) { d.reject(); });
+    MainWindow::setModalRunner([](QDialog &d) { d.reject(); });
     m_port->close(); // as after a probe
     child<QAction>("About1")->trigger();
     EXPECT_TRUE(m_port->isOpen());
@@ -126,7 +126,7 @@ TEST_F(PortsAndSwitchesTest, AssignmentWindowFollowsComPortSetupAndOpensOnComInf
     EXPECT_EQ(text("PortAssign1"), QStringLiteral("Schnittstellen &zuordnen…"));
 
     QStringList shown;
-    TForm1::setModalRunner([&](QDialog &d) {
+    MainWindow::setModalRunner([&](QDialog &d) {
         shown << d.objectName() + (m_port->isOpen() ? QStringLiteral(" port open")
                                                     : QStringLiteral(" port closed"));
     });

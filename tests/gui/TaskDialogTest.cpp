@@ -49,7 +49,7 @@ TEST_F(DialogTest, ShowingAsksTheQuestionOfTheTask)
         EXPECT_EQ(info(), QStringList{com1(321)});
         EXPECT_FALSE(shown(form.weiterbutton));
         EXPECT_FALSE(shown(form.Fertigbutton));
-        EXPECT_TRUE(zorCom.isVisible());
+        EXPECT_TRUE(transferWindow.isVisible());
         EXPECT_EQ(cycle.ExpectedCount, 66);
         finishPass();
         form.close();
@@ -504,7 +504,7 @@ TEST_F(DialogTest, CycleEndingAfterTheDialogClosedIsNotEvaluated)
     clock.advance(10000);
     EXPECT_EQ(info(), QStringList{com1(321)});
     EXPECT_EQ(port.bytesWritten(), 33) << "no write pass";
-    EXPECT_FALSE(zorCom.isVisible());
+    EXPECT_FALSE(transferWindow.isVisible());
 }
 
 TEST_F(DialogTest, ReopenedDuringATransferTheNextPassStartsAfresh)
@@ -524,15 +524,15 @@ TEST_F(DialogTest, ReopenedDuringATransferTheNextPassStartsAfresh)
         form.close();
         open(Task::Write);
         EXPECT_FALSE(cycle.running());
-        EXPECT_FALSE(zorCom.isVisible()) << "the old transfer window went with the reset";
+        EXPECT_FALSE(transferWindow.isVisible()) << "the old transfer window went with the reset";
 
         clock.advance(row.clickAfterMs);
         EXPECT_TRUE(port.isOpen()) << "no step of the old cycle acts under the new task";
         EXPECT_TRUE(port.dtr());
         EXPECT_TRUE(port.rts());
         form.weiterbutton->click();
-        EXPECT_TRUE(zorCom.isVisible());
-        EXPECT_EQ(zorCom.TransferMemo->toPlainText(), QStringLiteral("reset..."));
+        EXPECT_TRUE(transferWindow.isVisible());
+        EXPECT_EQ(transferWindow.TransferMemo->toPlainText(), QStringLiteral("reset..."));
         finishPass();
         EXPECT_EQ(info(), (QStringList{com1(321), kInterfaceOk, T(339), T(342)}));
         clock.advance(1500);
@@ -577,7 +577,7 @@ TEST_F(DialogTest, PendingStepsEndWithTheResetAndTheClose)
         const bool dtr = port.dtr();
         const bool rts = port.rts();
         clock.advance(10000);
-        EXPECT_FALSE(zorCom.isVisible());
+        EXPECT_FALSE(transferWindow.isVisible());
         EXPECT_EQ(port.bytesWritten(), written) << "no write pass started";
         EXPECT_EQ(port.dtr(), dtr) << "no line switched afterwards";
         EXPECT_EQ(port.rts(), rts) << "no line switched afterwards";

@@ -21,17 +21,17 @@ namespace zor::link::test {
 using namespace zor::sim;
 namespace {
 
-class TZORComTest : public ::testing::Test
+class TransferWindowTest : public ::testing::Test
 {
 protected:
-    TZORComTest()
+    TransferWindowTest()
     {
         zor::FillTextTable();
         auto p = std::make_unique<VirtualMeterPort>(clock);
         port = p.get();
         link = std::make_unique<Link>(clock, std::move(p));
         cycle = std::make_unique<TransferCycle>(clock, *link);
-        window = std::make_unique<TZORCom>(*cycle);
+        window = std::make_unique<TransferWindow>(*cycle);
         cycle->onFinished = [this] {
             visibleAtFinish = window->isVisible();
             memoAtFinish = window->TransferMemo->toPlainText();
@@ -46,12 +46,12 @@ protected:
     VirtualMeterPort *port;
     std::unique_ptr<Link> link;
     std::unique_ptr<TransferCycle> cycle;
-    std::unique_ptr<TZORCom> window;
+    std::unique_ptr<TransferWindow> window;
     bool visibleAtFinish = true;
     QString memoAtFinish;
 };
 
-TEST_F(TZORComTest, ShowingRunsTheCycleAndSilenceClosesTheWindow)
+TEST_F(TransferWindowTest, ShowingRunsTheCycleAndSilenceClosesTheWindow)
 {
     EXPECT_FALSE(window->Button11->isEnabled());
     EXPECT_EQ(window->Button11->text(), QStringLiteral("cancel"));
@@ -71,7 +71,7 @@ TEST_F(TZORComTest, ShowingRunsTheCycleAndSilenceClosesTheWindow)
     EXPECT_FALSE(port->isOpen());
 }
 
-TEST_F(TZORComTest, TheCloseBoxClosesThePortWhileTheCycleGoesOn)
+TEST_F(TransferWindowTest, TheCloseBoxClosesThePortWhileTheCycleGoesOn)
 {
     window->show();
     clock.advance(2600);
@@ -83,7 +83,7 @@ TEST_F(TZORComTest, TheCloseBoxClosesThePortWhileTheCycleGoesOn)
     EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(TZORComTest, ShownOverAModalDialogItBelongsToThatDialog)
+TEST_F(TransferWindowTest, ShownOverAModalDialogItBelongsToThatDialog)
 {
     QDialog dialog;
     dialog.setWindowModality(Qt::ApplicationModal);
@@ -119,7 +119,7 @@ TextPixels percentagePixels(const QImage &image)
     return count;
 }
 
-TEST_F(TZORComTest, ThePercentageIsReadableOnTheBarAndBesideIt)
+TEST_F(TransferWindowTest, ThePercentageIsReadableOnTheBarAndBesideIt)
 {
     const struct
     {

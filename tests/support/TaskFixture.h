@@ -88,9 +88,9 @@ protected:
     sim::VirtualMeterPort &port = static_cast<sim::VirtualMeterPort &>(link.port());
     sim::VirtualMeter &meter = port.meter();
     link::TransferCycle cycle{clock, link};
-    TZORCom zorCom{cycle};
+    TransferWindow transferWindow{cycle};
     FakeHost host;
-    TProgramForm form{clock, link, zorCom, host};
+    TaskDialog form{clock, link, transferWindow, host};
     QStringList mem; // lines for the main window's memo
 
     // Words the meter starts with: a plain configuration, calibration data, an odd word 8.
@@ -111,7 +111,7 @@ protected:
 
     void TearDown() override
     {
-        zorCom.hide();
+        transferWindow.hide();
         form.hide();
         Language = 0;
         config::resetDecimalSeparator();

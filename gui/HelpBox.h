@@ -41,19 +41,19 @@ private:
 };
 
 // The English help box: a fixed dialog whose button has the focus, so Enter closes it.
-class TZORHelpEng : public HelpBox
+class EnglishHelpBox : public HelpBox
 {
     Q_OBJECT
 
 public:
-    explicit TZORHelpEng(QWidget *parent = nullptr);
+    explicit EnglishHelpBox(QWidget *parent = nullptr);
 };
 
 // The German help box: a normal resizable window.
-class TZORHelpDeu : public HelpBox
+class GermanHelpBox : public HelpBox
 {
     Q_OBJECT
 
 public:
-    explicit TZORHelpDeu(QWidget *parent = nullptr);
+    explicit GermanHelpBox(QWidget *parent = nullptr);
 };

@@ -1,4 +1,4 @@
-#include "gui/HelpBoxes.h"
+#include "gui/HelpBox.h"
 
 #include "gui/BoxLook.h"
 #include "texts/Maker.h"
@@ -86,7 +86,7 @@ void HelpBox::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-TZORHelpEng::TZORHelpEng(QWidget *parent)
+EnglishHelpBox::EnglishHelpBox(QWidget *parent)
     : HelpBox({QStringLiteral("ZOR digital display  -help-"),
                {QStringLiteral("see the context help at the window bottom, when moving the mouse "),
                 QStringLiteral("across the screen."), QString(),
@@ -103,7 +103,7 @@ TZORHelpEng::TZORHelpEng(QWidget *parent)
 // The design's outer size is 463 x 221 [px]; its sizable frame took 8 x 27 of that.
 constexpr QSize kGermanClientSize(455, 194);
 
-TZORHelpDeu::TZORHelpDeu(QWidget *parent)
+GermanHelpBox::GermanHelpBox(QWidget *parent)
     : HelpBox({QStringLiteral("ZOR digitales Messgerät 48x24 - Hilfe"),
                {QStringLiteral("Bitte beachten sie die Kontexthilfe im unteren gelben Feld, wenn"),
                 QStringLiteral("Sie mit der Maus über die Eingabefelder fahren."), QString(),
