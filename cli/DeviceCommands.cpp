@@ -21,7 +21,6 @@ namespace {
 using Result = TaskOutcome::Result;
 using tasks::TaskKindValue;
 
-constexpr int kConfigSaved = 192; // "Einstellungen wurden gespeichert"
 
 const Phrase kStopped{"%1: %2 abgebrochen: %3", "%1: %2 stopped: %3"};
 const Phrase kGivingBack{"%1: die Kalibrierung hat ins Gerät geschrieben und ist nicht fertig "
@@ -205,7 +204,7 @@ int read(Context &c)
         return ExitFileFault;
     }
     c.p.set(QStringLiteral("output"), c.o.output);
-    c.p.message(T(kConfigSaved) + QStringLiteral(": ") + c.o.output);
+    c.p.message(T(Text::SettingsSaved) + QStringLiteral(": ") + c.o.output);
     return ExitDone;
 }
 

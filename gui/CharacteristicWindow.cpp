@@ -21,7 +21,6 @@ const Phrase kClose{"Schließen", "close"};
 const Phrase kPngFiles{"PNG-Bild  *.png", "PNG picture  *.png"};
 const Phrase kSvgFiles{"SVG-Grafik  *.svg", "SVG drawing  *.svg"};
 
-constexpr int kOverwrite = 189; // " Die Datei %s  existiert bereits !!!  Überschreiben ?"
 const QString kExportFolderKey = QStringLiteral("characteristic/exportFolder");
 
 } // namespace
@@ -133,7 +132,7 @@ void CharacteristicWindow::exportAs(plot::PictureFormat format)
     if (!path) return;
     // The button names the format: another suffix is kept and this one added.
     if (plot::pictureFormatOf(*path) != format) *path += u'.' + suffix;
-    if (QFileInfo::exists(*path) && desktop().askYesNoCancel(FormatText(kOverwrite, *path)) !=
+    if (QFileInfo::exists(*path) && desktop().askYesNoCancel(FormatText(Text::OverwriteQuestion, *path)) !=
                                         Desktop::Answer::Yes)
         return;
     plot::exportCharacteristic(characteristic(), *path, language());

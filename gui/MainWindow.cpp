@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 
 using zor::T;
+using zor::Text;
 using zor::config::Effects;
 using zor::config::Record;
 using zor::gui::MaskEdit;
@@ -424,7 +425,7 @@ void MainWindow::MLanguageClick()
     zor::Language = zor::Language == 0 ? 1 : 0;
     ApplyLanguage(zor::Language);
     m_ui->Mem->clear();
-    appendMem(T(135));
+    appendMem(T(Text::ChosenLanguage));
 }
 
 void MainWindow::Hilfe2Click()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "texts/Text.h"
+
 #include "config/Record.h"
 #include "tasks/TaskSequence.h"
 
@@ -176,7 +178,7 @@ private:
     void buildSettingsLines();
     void closingSteps();
     void writeInitFile(int beepsOnFailure);
-    void setHelp(int entry);
+    void setHelp(std::optional<zor::Text> entry); // none empties the bar
     // ComInfo: the port's name, and the device behind it as its tooltip.
     void showPortName();
     // The device behind each port and where it came from, as tooltips of ComInfo and the port
@@ -227,7 +229,7 @@ private:
     struct HistoryParts;
     std::unique_ptr<HistoryParts> m_history;
 
-    // Help bar: element → entry (−1 empties the bar); mouse moves and focus entries.
-    QHash<QObject *, std::function<int()>> m_helpMove;
-    QHash<QObject *, int> m_helpFocus;
+    // Help bar: element → its text (none empties the bar); mouse moves and focus entries.
+    QHash<QObject *, std::function<std::optional<zor::Text>()>> m_helpMove;
+    QHash<QObject *, zor::Text> m_helpFocus;
 };

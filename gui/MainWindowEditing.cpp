@@ -35,12 +35,12 @@ void MainWindow::DPClick(int button)
 
 void MainWindow::GrenzwertartClick()
 {
-    onRecord([](Record &r, Effects &fx) { cfg::GrenzwertartClick(r, fx); });
+    onRecord([](Record &r, Effects &fx) { cfg::cycleContactMode(r, fx); });
 }
 
 void MainWindow::polaritaetClick()
 {
-    onRecord([](Record &r, Effects &fx) { cfg::polaritaetClick(r, fx); });
+    onRecord([](Record &r, Effects &fx) { cfg::togglePolarity(r, fx); });
 }
 
 void MainWindow::FieldExit(int field)

@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 
 using zor::T;
+using zor::Text;
 using zor::config::Effects;
 using zor::config::Record;
 namespace cfg = zor::config;
@@ -190,7 +191,7 @@ void MainWindow::Speichern1Click()
     if (!path)
         return;
     if (QFileInfo::exists(*path)) {
-        const QString q = zor::FormatText(189, *path);
+        const QString q = zor::FormatText(Text::OverwriteQuestion, *path);
         if (zor::desktop().askYesNoCancel(q) != zor::Desktop::Answer::Yes)
             return;
     }
@@ -200,7 +201,7 @@ void MainWindow::Speichern1Click()
     sh::writeSettingsFile(sh::kInitFileName, m_dateimem);
     m_openFileName = *path;
     showFileName(*path);
-    appendMem(T(192));
+    appendMem(T(Text::SettingsSaved));
     rememberFile(*path);
 }
 
@@ -231,7 +232,7 @@ void MainWindow::loadSettingsFile(const QString &path)
         cfg::RecomputeScaling(r, fx);
     });
     showFileName(ConfigFileName);
-    appendMem(T(195));
+    appendMem(T(Text::SettingsLoaded));
     m_ui->Panel1->setFocus(Qt::OtherFocusReason);
     rememberFile(path);
 }

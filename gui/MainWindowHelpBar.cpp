@@ -12,39 +12,66 @@
 #include <QMouseEvent>
 
 using zor::T;
+using zor::Text;
 namespace cfg = zor::config;
 
 void MainWindow::setupHelpMap()
 {
     const Ui::MainWindow &ui = *m_ui;
-    auto fixed = [](int entry) { return [entry] { return entry; }; };
-    const auto empty = fixed(-1);
+    using Help = std::optional<Text>;
+    auto fixed = [](Help entry) { return [entry] { return entry; }; };
+    const auto empty = fixed(std::nullopt);
     // The background and these elements empty the bar.
     for (QObject *o : std::initializer_list<QObject *>{centralWidget(), ui.Panel2, ui.Label7, ui.Label9,
                                                         ui.Label10, ui.Image1, ui.Skalierbox,
                                                         ui.GrenzkontaktBox})
         m_helpMove.insert(o, empty);
     for (QObject *o : std::initializer_list<QObject *>{ui.RangeBox, ui.Typ})
-        m_helpMove.insert(o, fixed(123));
+        m_helpMove.insert(o, fixed(Text::HelpDeviceType));
     for (QObject *o : std::initializer_list<QObject *>{ui.PunktBox, ui.Image2, ui.digits})
-        m_helpMove.insert(o, fixed(126));
+        m_helpMove.insert(o, fixed(Text::HelpDecimalPoint));
     for (QRadioButton *b : m_dp)
-        m_helpMove.insert(b, fixed(126));
-    const std::pair<QObject *, int> moves[] = {
-        {ui.Skalin1, 153},     {ui.Skalin2, 156},      {ui.Skalout1, 159},   {ui.Skalout2, 162},
-        {ui.Mem, 165},         {ui.Testin1, 168},      {ui.Testout1, 180},   {ui.FileInfo, 120},
-        {ui.ComInfo, 186},     {ui.Readbutt, 243},     {ui.Skalbutt, 174},   {ui.KalParButt, 177},
-        {ui.switchpower, 252}, {ui.switchsignal, 255}, {ui.RelaisOn, 204},   {ui.RelaisOff, 207},
-        {ui.kontaktbild, 240}};
+        m_helpMove.insert(b, fixed(Text::HelpDecimalPoint));
+    // clang-format off
+    const std::pair<QObject *, Text> moves[] = {
+        {ui.Skalin1, Text::HelpInput1},
+        {ui.Skalin2, Text::HelpInput2},
+        {ui.Skalout1, Text::HelpDisplay1},
+        {ui.Skalout2, Text::HelpDisplay2},
+        {ui.Mem, Text::HelpMessages},
+        {ui.Testin1, Text::HelpTestInput},
+        {ui.Testout1, Text::HelpTestDisplay},
+        {ui.FileInfo, Text::HelpConfigurationFile},
+        {ui.ComInfo, Text::HelpPortPanel},
+        {ui.Readbutt, Text::HelpRead},
+        {ui.Skalbutt, Text::HelpWrite},
+        {ui.KalParButt, Text::HelpCalibrateAndWrite},
+        {ui.switchpower, Text::HelpPowerSwitch},
+        {ui.switchsignal, Text::HelpSignalSwitch},
+        {ui.RelaisOn, Text::HelpContactOnWithoutPoint},
+        {ui.RelaisOff, Text::HelpContactOffWithoutPoint},
+        {ui.kontaktbild, Text::HelpContactState},
+    };
+    // clang-format on
     for (const auto &[o, entry] : moves)
         m_helpMove.insert(o, fixed(entry));
-    m_helpMove.insert(ui.polaritaet, [this] { return cfg::polaritaetHelpEntry(m_rec); });
-    m_helpMove.insert(ui.Grenzwertart, [this] { return cfg::GrenzwertartHelpEntry(m_rec); });
+    m_helpMove.insert(ui.polaritaet, [this] { return cfg::polarityHelp(m_rec); });
+    m_helpMove.insert(ui.Grenzwertart, [this] { return cfg::contactModeHelp(m_rec); });
 
-    const std::pair<QObject *, int> focus[] = {
-        {ui.Skalin1, 153},  {ui.Skalin2, 156},   {ui.Skalout1, 159}, {ui.Skalout2, 162},
-        {ui.Testin1, 168},  {ui.RelaisOn, 198},  {ui.RelaisOff, 201}, {ui.Readbutt, 243},
-        {ui.Skalbutt, 174}, {ui.KalParButt, 177}};
+    // clang-format off
+    const std::pair<QObject *, Text> focus[] = {
+        {ui.Skalin1, Text::HelpInput1},
+        {ui.Skalin2, Text::HelpInput2},
+        {ui.Skalout1, Text::HelpDisplay1},
+        {ui.Skalout2, Text::HelpDisplay2},
+        {ui.Testin1, Text::HelpTestInput},
+        {ui.RelaisOn, Text::HelpContactOn},
+        {ui.RelaisOff, Text::HelpContactOff},
+        {ui.Readbutt, Text::HelpRead},
+        {ui.Skalbutt, Text::HelpWrite},
+        {ui.KalParButt, Text::HelpCalibrateAndWrite},
+    };
+    // clang-format on
     for (const auto &[o, entry] : focus) {
         m_helpFocus.insert(o, entry);
         o->installEventFilter(this);
@@ -106,11 +133,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *e)
     return QMainWindow::eventFilter(watched, e);
 }
 
-void MainWindow::setHelp(int entry)
+void MainWindow::setHelp(std::optional<Text> entry)
 {
-    if (entry == 0)
-        return; // a state that matches no help text leaves the bar as it is
-    m_ui->HelpPanel->setText(entry < 0 ? QString() : T(entry));
+    m_ui->HelpPanel->setText(entry ? T(*entry) : QString());
 }
 
 QString MainWindow::helpText() const { return m_ui->HelpPanel->text(); }

@@ -18,6 +18,7 @@
 #include <exception>
 
 using zor::T;
+using zor::Text;
 using zor::config::Effects;
 using zor::config::Record;
 namespace cfg = zor::config;
@@ -73,7 +74,7 @@ void MainWindow::COMClick(int n)
     m_link.PortName = zor::link::comName(n);
     m_link.PortNumber = n;
     m_link.SetInterfaceLines(m_link.PortName, m_link.PowerOn, m_link.SignalOn, true);
-    appendMem(T(183) + m_link.PortName);
+    appendMem(T(Text::SelectedPort) + m_link.PortName);
     // Only the port panel follows the choice; the user's Skalin2 stays.
     showPortName();
 }

@@ -40,7 +40,7 @@ public:
     void writePassStarted(const meter::Words &words) override;
     void writePassEvaluated(bool ok) override;
     void readBackEvaluated(bool ok, const meter::Words &words) override;
-    void readingConfirmed(int stepEntry, qint64 reading) override;
+    void readingConfirmed(tasks::CalibrationStep step, qint64 reading) override;
     void taskEnded(bool ok, const QString &failure) override;
 
 private:

@@ -15,8 +15,6 @@ constexpr double kGainUnit = 8192.0; // word 2 for no correction
 const QString kNone = QStringLiteral("—");
 
 // Texts the main window already has.
-constexpr int kDecimalPointEntry = 66; // " Dezimalpunkt "
-constexpr int kContactNotUsedEntry = 405;
 
 constexpr Phrase kRange{"Eingangsbereich (im Programm)", "input range (in the program)"};
 constexpr Phrase kInput1{"Eingangssignal 1", "input signal 1"};
@@ -86,7 +84,7 @@ QString contactText(config::ContactPicture picture)
     case config::ContactPicture::Off:
         return say(kContactIsOff);
     case config::ContactPicture::NotUsed:
-        return T(kContactNotUsedEntry);
+        return T(Text::NotUsed);
     }
     return {};
 }
@@ -120,7 +118,7 @@ QList<SideBySide> configurationRows(const std::optional<meter::Words> &found,
         row(say(kDisplay1), found, left, [](W w) { return displayValue(w, 11); }),
         row(say(kInput2), found, left, [&](W w) { return inputValue(w, 10, rangeIndex); }),
         row(say(kDisplay2), found, left, [](W w) { return displayValue(w, 12); }),
-        row(T(kDecimalPointEntry).trimmed(), found, left, decimalPointText),
+        row(T(Text::DecimalPointBoxCaption).trimmed(), found, left, decimalPointText),
         row(say(kContactOn), found, left, [](W w) { return displayValue(w, 13); }),
         row(say(kContactOff), found, left, [](W w) { return displayValue(w, 14); }),
         row(say(kContactMode), found, left, contactModeText),

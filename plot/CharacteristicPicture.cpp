@@ -41,8 +41,6 @@ const Phrase kContactOff{"Kontakt OFF", "contact OFF"};
 const Phrase kContactNotUsed{"Kontakt nicht benutzt", "contact not used"};
 const Phrase kOutsideRange{"außerhalb des Eingangsbereichs", "outside the input range"};
 
-constexpr int kInputSignal = 84;
-constexpr int kDisplay = 87;
 
 const QColor kInk(30, 30, 30);
 const QColor kMuted(110, 110, 110);
@@ -136,7 +134,7 @@ public:
         m_p.fillRect(m_area, Qt::white);
         m_p.setFont(m_font);
         const double top = paintTitle();
-        if (m_c.problemEntry != 0) {
+        if (m_c.problem) {
             paintProblem(QRectF(m_area.left() + m_pad, top, m_area.width() - 2 * m_pad,
                                 m_area.bottom() - m_pad - top));
         } else {
@@ -184,8 +182,8 @@ private:
     {
         m_p.setPen(pen(kFrame, 1));
         m_p.drawRect(box);
-        QString text = T(m_c.problemEntry, m_lang);
-        if (m_c.reasonEntry != 0) text += u'\n' + T(m_c.reasonEntry, m_lang);
+        QString text = T(*m_c.problem, m_lang);
+        if (m_c.reason) text += u'\n' + T(*m_c.reason, m_lang);
         m_p.setPen(kBelowColour);
         m_p.setFont(m_bold);
         m_p.drawText(box, Qt::AlignCenter | Qt::TextWordWrap, text);
@@ -209,7 +207,7 @@ private:
 
     void collectLegend()
     {
-        m_legend.push_back({LegendItem::Line, segmentPen(Stretch::Shown), {}, T(kDisplay, m_lang)});
+        m_legend.push_back({LegendItem::Line, segmentPen(Stretch::Shown), {}, T(Text::Display, m_lang)});
         if (has(Stretch::Clipped))
             m_legend.push_back({LegendItem::Line, segmentPen(Stretch::Clipped), {},
                                 say(kClipped, m_lang).arg(displayText(kDisplayMax))});
@@ -391,15 +389,15 @@ private:
                          Qt::AlignCenter, s);
         }
         const QString xTitle = m_c.unit.isEmpty()
-                                   ? T(kInputSignal, m_lang)
-                                   : QStringLiteral("%1 [%2]").arg(T(kInputSignal, m_lang), m_c.unit);
+                                   ? T(Text::InputSignal, m_lang)
+                                   : QStringLiteral("%1 [%2]").arg(T(Text::InputSignal, m_lang), m_c.unit);
         m_p.drawText(QRectF(plot.left(), plot.bottom() + m_lh * 1.3, plot.width(), m_lh), Qt::AlignCenter,
                      xTitle);
         m_p.save();
         m_p.translate(m_area.left() + m_pad, plot.center().y());
         m_p.rotate(-90);
         m_p.drawText(QRectF(-plot.height() / 2, 0, plot.height(), m_lh), Qt::AlignCenter,
-                     T(kDisplay, m_lang));
+                     T(Text::Display, m_lang));
         m_p.restore();
     }
 

@@ -21,8 +21,6 @@ using namespace history;
 namespace {
 
 // The main window's captions over the test input and its display.
-constexpr int kInputSignal = 84;
-constexpr int kDisplay = 87;
 
 constexpr Phrase kTitle{"Servicebericht ZOR 48x24", "service report ZOR 48x24"};
 constexpr Phrase kTime{"Datum und Uhrzeit", "date and time"};
@@ -155,8 +153,8 @@ QString reportHtml(const TaskRecord &r)
         html += QStringLiteral("<p>%1</p>").arg(esc(say(kNoRange)));
     } else {
         html += QStringLiteral("<table border='1' cellspacing='0' cellpadding='3'><tr>") +
-                cell(QStringLiteral("%"), true) + cell(T(kInputSignal), true) +
-                cell(T(kDisplay), true) + cell(say(kContact), true) + QStringLiteral("</tr>");
+                cell(QStringLiteral("%"), true) + cell(T(Text::InputSignal), true) +
+                cell(T(Text::Display), true) + cell(say(kContact), true) + QStringLiteral("</tr>");
         for (const TestPoint &p : points)
             html += QStringLiteral("<tr>") + cell(QString::number(p.percent)) + cell(p.input) +
                     cell(p.display) + cell(p.contact) + QStringLiteral("</tr>");

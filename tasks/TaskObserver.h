@@ -8,6 +8,9 @@ namespace zor::tasks {
 
 enum class TaskKindValue : quint8;
 
+// The two readings of a calibration.
+enum class CalibrationStep : quint8 { Offset, Gain };
+
 // What a device task did, pass by pass, for whoever keeps a record of it. Called from the
 // sequence's steps; an observer never throws.
 class TaskObserver
@@ -25,8 +28,8 @@ public:
     virtual void writePassEvaluated(bool ok) {}
     // The read-back after the last write pass was evaluated; words as read.
     virtual void readBackEvaluated(bool ok, const meter::Words &words) {}
-    // A calibration reading was confirmed (text entry 363 offset, 375 gain).
-    virtual void readingConfirmed(int stepEntry, qint64 reading) {}
+    // A calibration reading was confirmed.
+    virtual void readingConfirmed(CalibrationStep step, qint64 reading) {}
     // The task ended; failure is the line that told the user why it did not succeed.
     virtual void taskEnded(bool ok, const QString &failure) {}
 };

@@ -5,6 +5,7 @@
 #include "meter/MeterLimits.h"
 #include "platform/Scheduler.h"
 #include "tasks/TaskObserver.h"
+#include "texts/Text.h"
 
 #include <QString>
 #include <functional>
@@ -147,9 +148,9 @@ public:
     // of the last write pass or the completed calibration; false after a failed pass (red Info)
     // or an error escaping one of the task's steps. A reset or close before that ends nothing.
     std::function<void(bool ok)> onTaskEnded;
-    // The calibration waits for the display reading of a step (text entry 363 offset, 375 gain):
+    // The calibration waits for the display reading of a step (offset, then gain):
     // typed into Anzeige, then AnzeigeExit and OKButtonClick.
-    std::function<void(int stepEntry)> onReadingWanted;
+    std::function<void(CalibrationStep step)> onReadingWanted;
 
     // [ms]
     static constexpr int kWaitMs = 1000;
@@ -174,11 +175,11 @@ private:
     void startReadBack();
     void evaluateReadBack();
     void calibrationStep();
-    void openReading(int stepEntry);
+    void openReading(CalibrationStep step);
     void waittimerTimer();
     void resettimerTimer();
     void offsettimerTimer();
-    void addInfoWithPort(int entry);
+    void addInfoWithPort(Text entry);
     // Throws the refusal when the words a write would make from the main window's
     // configuration with these calibration values do not fit the meter.
     void refuseUnwritable(const meter::DeviceBlock &calibration);

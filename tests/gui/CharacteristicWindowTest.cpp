@@ -116,7 +116,7 @@ TEST_F(CharacteristicWindowTest, FollowsEveryChangeAtOnce)
              typeAndLeave("Skalin1", QStringLiteral("1"));
              child<QComboBox>("SelectRange")->activated(3);
          },
-         [](const Characteristic &c) { return c.problemEntry == 138 && c.reasonEntry == 147; }},
+         [](const Characteristic &c) { return c.problem == zor::Text::MathError && c.reason == zor::Text::InputsMustDiffer; }},
     };
     for (const auto &step : steps) {
         step.change();

@@ -10,11 +10,34 @@ using config::ContactMode;
 
 namespace {
 
-QString T(int entry)
-{
-    return zor::T(entry);
-}
 const QString kInterfaceOk = QStringLiteral("Interface... O.K.");
+
+// A line of Info: the interface check, an entry's text (with the port name), or a line as it is.
+struct InfoLine
+{
+    enum class Kind { InterfaceOk, Text, WithPort, Literal } kind;
+    Text entry = Text::WindowTitle;
+    const char *line = "";
+
+    static InfoLine interfaceOk() { return {Kind::InterfaceOk}; }
+    static InfoLine text(Text e) { return {Kind::Text, e}; }
+    static InfoLine withPort(Text e) { return {Kind::WithPort, e}; }
+    static InfoLine literal(const char *l) { return {Kind::Literal, Text::WindowTitle, l}; }
+    QString shown() const
+    {
+        switch (kind) {
+        case Kind::InterfaceOk:
+            return kInterfaceOk;
+        case Kind::Text:
+            return T(entry);
+        case Kind::WithPort:
+            return com1(entry);
+        case Kind::Literal:
+            break;
+        }
+        return QString::fromUtf8(line);
+    }
+};
 
 using DialogTest = TaskFixture;
 
@@ -23,12 +46,13 @@ TEST_F(DialogTest, ShowingAsksTheQuestionOfTheTask)
     const struct
     {
         Task task;
-        int question;
-        int running;
-    } rows[] = {
-        {Task::Read, 318, 324}, {Task::Write, 312, 330}, {Task::CalibrateAndWrite, 309, 327}};
+        Text question;
+        Text running;
+    } rows[] = {{Task::Read, Text::QuestionRead, Text::TaskRead},
+                {Task::Write, Text::QuestionWrite, Text::TaskWrite},
+                {Task::CalibrateAndWrite, Text::QuestionCalibrateAndWrite, Text::TaskCalibrateAndWrite}};
     for (const auto &row : rows) {
-        SCOPED_TRACE(row.question);
+        SCOPED_TRACE(T(row.question).toStdString());
         open(row.task);
         EXPECT_EQ(form.tasklabel->text(), T(row.question));
         EXPECT_TRUE(shown(form.weiterbutton));
@@ -37,16 +61,16 @@ TEST_F(DialogTest, ShowingAsksTheQuestionOfTheTask)
         EXPECT_FALSE(shown(form.nochmalbutton));
         EXPECT_FALSE(shown(form.KalPan));
         EXPECT_EQ(focused(), form.weiterbutton);
-        EXPECT_EQ(form.Abbruchbutton->text(), T(300));
-        EXPECT_EQ(form.KalPan->text(), T(402));
+        EXPECT_EQ(form.Abbruchbutton->text(), T(Text::CancelCaption));
+        EXPECT_EQ(form.KalPan->text(), T(Text::ReadTheDisplay));
         EXPECT_TRUE(port.isOpen());
         EXPECT_TRUE(meter.powered());
         EXPECT_TRUE(meter.calibrationSignal());
 
         form.weiterbutton->click();
         EXPECT_EQ(form.tasklabel->text(), T(row.running));
-        EXPECT_EQ(form.Label1->text(), T(324));
-        EXPECT_EQ(info(), QStringList{com1(321)});
+        EXPECT_EQ(form.Label1->text(), T(Text::TaskRead));
+        EXPECT_EQ(info(), QStringList{com1(Text::ReadingFrom)});
         EXPECT_FALSE(shown(form.weiterbutton));
         EXPECT_FALSE(shown(form.Fertigbutton));
         EXPECT_TRUE(transferWindow.isVisible());
@@ -98,19 +122,19 @@ TEST_P(ReadTask, WritesTheWordsBackThenTakesThemOver)
     form.weiterbutton->click();
     finishPass();
 
-    EXPECT_EQ(info(), (QStringList{com1(321), kInterfaceOk, T(339), T(342)}));
+    EXPECT_EQ(info(), (QStringList{com1(Text::ReadingFrom), kInterfaceOk, T(Text::ConnectionOk), T(Text::DataOk)}));
     EXPECT_EQ(infoColour(), kLime);
     EXPECT_EQ(form.sequence().block().ReadWords, c.words);
     EXPECT_EQ(host.decoded, 0) << "nothing is taken over before the words went back";
 
     clock.advance(1500);
-    EXPECT_EQ(info(), (QStringList{T(378), com1(387)}));
-    EXPECT_EQ(form.Label1->text(), T(378));
+    EXPECT_EQ(info(), (QStringList{T(Text::Reprogram), com1(Text::WriteDataTo)}));
+    EXPECT_EQ(form.Label1->text(), T(Text::Reprogram));
     EXPECT_EQ(infoColour(), QColor(Qt::white));
     EXPECT_EQ(cycle.ExpectedCount, 130);
     finishPass();
 
-    EXPECT_EQ(info(), (QStringList{T(354), T(357)}));
+    EXPECT_EQ(info(), (QStringList{T(Text::ReadTakenOver), T(Text::RoundingErrors)}));
     EXPECT_EQ(infoColour(), kLime);
     EXPECT_EQ(form.Label1->text(), QString());
     EXPECT_TRUE(shown(form.nochmalbutton));
@@ -213,10 +237,10 @@ TEST_P(WriteTask, MeterHoldsTheEncodedConfiguration)
     form.weiterbutton->click();
     finishPass();
     clock.advance(1500);
-    EXPECT_EQ(info(), (QStringList{T(384), com1(387)}));
+    EXPECT_EQ(info(), (QStringList{T(Text::WriteConfiguration), com1(Text::WriteDataTo)}));
     finishPass();
 
-    EXPECT_EQ(info(), QStringList{T(360)});
+    EXPECT_EQ(info(), QStringList{T(Text::WriteSucceeded)});
     EXPECT_EQ(infoColour(), kLime);
     EXPECT_EQ(focused(), form.Fertigbutton);
     const meter::Words words = meterWordsAfterRestart();
@@ -252,34 +276,33 @@ struct FailureCase
 {
     const char *name;
     std::function<void(sim::VirtualMeterPort &)> breakIt;
-    // After the read pass: "%351" stands for entry 351 with the port name, "%N" for entry N,
-    // "ok" for the interface line; other lines as they are.
-    QStringList lines;
+    // The Info lines after the read pass.
+    std::vector<InfoLine> lines;
 };
 
 const FailureCase kFailureCases[] = {
-    {"no interface", [](auto &p) { p.meter().noInterface = true; }, {QStringLiteral("%351")}},
+    {"no interface", [](auto &p) { p.meter().noInterface = true; }, {InfoLine::withPort(Text::NoInterfaceAt)}},
     {"no meter",
      [](auto &p) { p.meter().noMeter = true; },
-     {QStringLiteral("ok"), QStringLiteral("%348")}},
+     {InfoLine::interfaceOk(), InfoLine::text(Text::TransmissionError)}},
     {"wrong acknowledgement",
      [](auto &p) { p.meter().acknowledgement = 0x55; },
-     {QStringLiteral("ok"), QStringLiteral("%348")}},
+     {InfoLine::interfaceOk(), InfoLine::text(Text::TransmissionError)}},
     {"65 reply bytes",
      [](auto &p) { p.meter().dropReplies = {64}; },
-     {QStringLiteral("ok"), QStringLiteral("%339"), QStringLiteral("%345")}},
+     {InfoLine::interfaceOk(), InfoLine::text(Text::ConnectionOk), InfoLine::text(Text::ReceiveError)}},
     {"68 reply bytes",
      [](auto &p) {
          p.meter().extraAfterReply = {{65, 2}};
      },
-     {QStringLiteral("ok"), QStringLiteral("%339"), QStringLiteral("%345")}},
+     {InfoLine::interfaceOk(), InfoLine::text(Text::ConnectionOk), InfoLine::text(Text::ReceiveError)}},
     {"port vanishes",
      [](auto &p) { p.vanishAfter(10, sim::VirtualMeterPort::Vanish::IoFails); },
-     {QStringLiteral("ok"), QStringLiteral("%339"), QStringLiteral("%345")}},
+     {InfoLine::interfaceOk(), InfoLine::text(Text::ConnectionOk), InfoLine::text(Text::ReceiveError)}},
     {"port cannot be opened",
      [](auto &p) { p.cannotOpen = {1}; },
-     {QStringLiteral("%351"),
-      QStringLiteral("COM1: virtual meter lässt sich nicht öffnen: device cannot be opened")}},
+     {InfoLine::withPort(Text::NoInterfaceAt),
+      InfoLine::literal("COM1: virtual meter lässt sich nicht öffnen: device cannot be opened")}},
 };
 
 class FailedRead : public TaskFixture, public ::testing::WithParamInterface<FailureCase>
@@ -294,12 +317,9 @@ TEST_P(FailedRead, IsReportedRedAndCanBeRepeated)
     form.weiterbutton->click();
     finishPass();
 
-    QStringList expected = {com1(321)};
-    for (const QString &l : c.lines)
-        expected << (l == QStringLiteral("ok")     ? kInterfaceOk
-                     : l == QStringLiteral("%351") ? com1(351)
-                     : l.startsWith(u'%')          ? T(l.mid(1).toInt())
-                                                   : l);
+    QStringList expected = {com1(Text::ReadingFrom)};
+    for (const InfoLine &l : c.lines)
+        expected << l.shown();
     EXPECT_EQ(info(), expected);
     EXPECT_EQ(infoColour(), kRed);
     EXPECT_TRUE(shown(form.nochmalbutton));
@@ -320,12 +340,12 @@ TEST_P(FailedRead, IsReportedRedAndCanBeRepeated)
     port.cannotOpen.clear();
     port.reappear();
     form.nochmalbutton->click();
-    EXPECT_EQ(form.tasklabel->text(), T(318));
+    EXPECT_EQ(form.tasklabel->text(), T(Text::QuestionRead));
     EXPECT_TRUE(shown(form.weiterbutton));
     EXPECT_FALSE(shown(form.nochmalbutton));
     EXPECT_EQ(infoColour(), QColor(Qt::white));
     runReadAndWrite();
-    EXPECT_EQ(info(), (QStringList{T(354), T(357)}));
+    EXPECT_EQ(info(), (QStringList{T(Text::ReadTakenOver), T(Text::RoundingErrors)}));
     EXPECT_EQ(host.rec.relaisOn, QStringLiteral(" 1000"));
 }
 
@@ -357,7 +377,7 @@ TEST_F(DialogTest, PortThatCannotBeOpenedIsReportedInTheMainMemoOnlyWhenOpening)
     port.cannotOpen = {1};
     open(Task::Write);
     const QStringList opening = {
-        QStringLiteral("COM1") + T(246), QStringLiteral("COM1") + T(249),
+        QStringLiteral("COM1") + T(Text::CannotBeOpened), QStringLiteral("COM1") + T(Text::PerhapsInUse),
         QStringLiteral("COM1: virtual meter lässt sich nicht öffnen: device cannot be opened")};
     EXPECT_EQ(mem, opening);
     form.weiterbutton->click();
@@ -392,7 +412,7 @@ TEST_F(DialogTest, FailedWritePassOffersRepeatAndReady)
     clock.advance(1500);
     meter.noInterface = true;
     finishPass();
-    EXPECT_EQ(info(), (QStringList{T(384), com1(387), com1(351)})) << "check lines follow";
+    EXPECT_EQ(info(), (QStringList{T(Text::WriteConfiguration), com1(Text::WriteDataTo), com1(Text::NoInterfaceAt)})) << "check lines follow";
     EXPECT_EQ(infoColour(), kRed);
     EXPECT_TRUE(shown(form.nochmalbutton));
     EXPECT_TRUE(shown(form.Fertigbutton));
@@ -474,7 +494,7 @@ TEST_F(DialogTest, ActivatingTheDialogDuringATransferEvaluatesNothing)
     form.activateWindow();
     QTest::mouseClick(form.Info->viewport(), Qt::LeftButton);
     QCoreApplication::processEvents();
-    EXPECT_EQ(info(), QStringList{com1(321)});
+    EXPECT_EQ(info(), QStringList{com1(Text::ReadingFrom)});
     EXPECT_EQ(infoColour(), QColor(Qt::white));
 
     finishPass();
@@ -502,7 +522,7 @@ TEST_F(DialogTest, CycleEndingAfterTheDialogClosedIsNotEvaluated)
     form.close();
     finishPass();
     clock.advance(10000);
-    EXPECT_EQ(info(), QStringList{com1(321)});
+    EXPECT_EQ(info(), QStringList{com1(Text::ReadingFrom)});
     EXPECT_EQ(port.bytesWritten(), 33) << "no write pass";
     EXPECT_FALSE(transferWindow.isVisible());
 }
@@ -534,10 +554,10 @@ TEST_F(DialogTest, ReopenedDuringATransferTheNextPassStartsAfresh)
         EXPECT_TRUE(transferWindow.isVisible());
         EXPECT_EQ(transferWindow.TransferMemo->toPlainText(), QStringLiteral("reset..."));
         finishPass();
-        EXPECT_EQ(info(), (QStringList{com1(321), kInterfaceOk, T(339), T(342)}));
+        EXPECT_EQ(info(), (QStringList{com1(Text::ReadingFrom), kInterfaceOk, T(Text::ConnectionOk), T(Text::DataOk)}));
         clock.advance(1500);
         finishPass();
-        EXPECT_EQ(info(), QStringList{T(360)});
+        EXPECT_EQ(info(), QStringList{T(Text::WriteSucceeded)});
         EXPECT_EQ(focused(), form.Fertigbutton);
         form.close();
         clock.advance(3000);

@@ -186,7 +186,7 @@ protected:
 };
 
 // A text entry followed by the port name.
-inline QString com1(int entry)
+inline QString com1(Text entry)
 {
     return T(entry) + QStringLiteral("COM1");
 }

@@ -30,8 +30,8 @@ protected:
         form.weiterbutton->click();
         finishPass();
         clock.advance(1500);
-        ASSERT_EQ(info(), (QStringList{zor::T(381), com1(387)}));
-        ASSERT_EQ(form.Label1->text(), zor::T(381));
+        ASSERT_EQ(info(), (QStringList{zor::T(Text::Initialise), com1(Text::WriteDataTo)}));
+        ASSERT_EQ(form.Label1->text(), zor::T(Text::Initialise));
         finishPass();
         m_stepStart = clock.nowMs();
     }
@@ -54,7 +54,7 @@ protected:
         reachGainStep(offset);
         confirmReading(gain);
     }
-    QStringList stepLines(int entry) const { return {zor::T(entry), zor::T(366), zor::T(369)}; }
+    QStringList stepLines(Text entry) const { return {zor::T(entry), zor::T(Text::WaitForStableReading), zor::T(Text::ConfirmWithEnter)}; }
     std::vector<LineEvent> stepTimeline() { return linesSince(m_stepStart); }
 
     qint64 m_stepStart = 0;
@@ -63,8 +63,8 @@ protected:
 TEST_F(Calibration, WholeTask)
 {
     reachOffsetStep();
-    EXPECT_EQ(info(), stepLines(363));
-    EXPECT_EQ(form.Label1->text(), zor::T(363));
+    EXPECT_EQ(info(), stepLines(Text::AdjustOffset));
+    EXPECT_EQ(form.Label1->text(), zor::T(Text::AdjustOffset));
     EXPECT_EQ(infoColour(), kLime);
     EXPECT_TRUE(shown(form.KalPan));
     EXPECT_TRUE(shown(form.Anzeige));
@@ -82,13 +82,13 @@ TEST_F(Calibration, WholeTask)
     EXPECT_EQ(focused(), form.OKButton);
 
     confirm();
-    EXPECT_EQ(info(), (stepLines(363) + QStringList{zor::T(390), com1(387)}));
+    EXPECT_EQ(info(), (stepLines(Text::AdjustOffset) + QStringList{zor::T(Text::CalibratingOffset), com1(Text::WriteDataTo)}));
     EXPECT_TRUE(shown(form.KalPan)) << "the prompt stays during the write pass";
     EXPECT_FALSE(shown(form.Anzeige));
     EXPECT_FALSE(shown(form.OKButton));
     finishPass();
-    EXPECT_EQ(info(), stepLines(375));
-    EXPECT_EQ(form.Label1->text(), zor::T(375));
+    EXPECT_EQ(info(), stepLines(Text::AdjustGain));
+    EXPECT_EQ(form.Label1->text(), zor::T(Text::AdjustGain));
     EXPECT_EQ(focused(), form.Anzeige);
     EXPECT_EQ(form.Anzeige->editText(), QStringLiteral("   -3")) << "keeps the last reading";
     meter::Words afterOffset = kStartWords;
@@ -97,9 +97,9 @@ TEST_F(Calibration, WholeTask)
 
     typeReading(QStringLiteral(" 1998"));
     confirm();
-    EXPECT_EQ(info(), (stepLines(375) + QStringList{zor::T(393), zor::T(396), com1(387)}));
+    EXPECT_EQ(info(), (stepLines(Text::AdjustGain) + QStringList{zor::T(Text::CalibratingGain), zor::T(Text::ConfigurationReceived), com1(Text::WriteDataTo)}));
     finishPass();
-    EXPECT_EQ(info(), QStringList{zor::T(372)});
+    EXPECT_EQ(info(), QStringList{zor::T(Text::CalibrationSucceeded)});
     EXPECT_EQ(form.Label1->text(), QString());
     EXPECT_EQ(infoColour(), kLime);
     EXPECT_FALSE(shown(form.KalPan));
@@ -196,7 +196,7 @@ TEST_F(Calibration, OffsetReadings)
         typeReading(QString::fromLatin1(row.typed));
         EXPECT_EQ(form.Anzeige->editText(), QString::fromLatin1(row.shown));
         EXPECT_EQ(form.sequence().block().ParamWords[0], row.word);
-        EXPECT_EQ(info().contains(zor::T(150)), row.inputError);
+        EXPECT_EQ(info().contains(zor::T(Text::InputError)), row.inputError);
         form.close();
         clock.advance(3000);
     }
