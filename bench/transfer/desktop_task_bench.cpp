@@ -409,8 +409,10 @@ int main(int argc, char *argv[])
         std::printf("write frame over the fastest sender: %s\n",
                     qPrintable(spread(figures.senderRatios)));
     // The line to quote.
-    const QString mode = label + (stress ? QStringLiteral(", window kept busy")
-                                         : QStringLiteral(", window idle"));
+    const QString mode =
+        label + (stress ? QStringLiteral(", window kept busy (resize and repaint every %1 ms)")
+                              .arg(stressIntervalMs)
+                        : QStringLiteral(", window idle"));
     if (figures.senderRatios.empty())
         std::printf("SUMMARY %s: no ratio to the fastest sender; %d of %d transfers failed, "
                     "%d sender runs failed; load %.2f\n",

@@ -72,8 +72,9 @@ for mode in $modes; do
     [[ $mode == *-stress ]] && args+=(--stress)
     echo "== $mode: $(uptime)"
     # chrt -o 0: the ordinary scheduling policy even when this shell runs with a real-time one.
-    "${platform[@]}" chrt -o 0 "$bench" "${args[@]}" "$@" 2> >(grep -v propagateSizeHints >&2) |
-        tee "$work/out" || true
+    # Offscreen Qt says it cannot raise a window or pass size hints: nothing wrong.
+    "${platform[@]}" chrt -o 0 "$bench" "${args[@]}" "$@" \
+        2> >(grep -v "This plugin does not support" >&2) | tee "$work/out" || true
     summaries+=("$(grep '^SUMMARY' "$work/out" || echo "SUMMARY $mode: no result")")
     echo
 done
