@@ -3,9 +3,9 @@
 // What the commands of zorcfg share: the command line's options, the streams, the world and the
 // history, and the steps every command takes the same way.
 #include "cli/ConfigFile.h"
+#include "cli/Environment.h"
 #include "cli/Options.h"
 #include "cli/Output.h"
-#include "cli/Zorcfg.h"
 #include "meter/DeviceBlock.h"
 
 #include <QJsonArray>

@@ -1,8 +1,8 @@
 #include "cli/HistoryCommands.h"
 
+#include "cli/Environment.h"
 #include "cli/Options.h"
 #include "cli/Output.h"
-#include "cli/Zorcfg.h"
 #include "history/HistoryStore.h"
 #include "report/ServiceReport.h"
 #include "history/WordView.h"
