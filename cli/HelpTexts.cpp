@@ -1,6 +1,8 @@
 // The help texts of zorcfg, laid out from the table of commands.
 #include "cli/HelpTexts.h"
 
+#include "texts/ReportingBugs.h"
+
 namespace zor::cli {
 
 namespace {
@@ -54,8 +56,10 @@ void addExamples(QStringList &lines, const QString &examples, int l)
         lines << QStringLiteral("  ") + example;
 }
 
-QString joined(const QStringList &lines)
+// The help ends with where to report problems.
+QString joined(QStringList lines, int l)
 {
+    lines << QString() << reportingBugs(l).split(u'\n');
     return lines.join(u'\n') + u'\n';
 }
 
@@ -63,7 +67,7 @@ QString joined(const QStringList &lines)
 
 const SynopsisStyle &plainStyle()
 {
-    static const SynopsisStyle style{plain, plain};
+    static const SynopsisStyle style{plain, plain, " "};
     return style;
 }
 
@@ -73,7 +77,8 @@ QString optionText(const OptionSpec &option, int l, const SynopsisStyle &style)
                        ? style.name(QLatin1String(option.shortName)) + QStringLiteral(", ")
                        : QString();
     text += style.name(QLatin1String(option.name));
-    if (option.value != ValueKind::None) text += u' ' + style.value(valueName(option, l));
+    if (option.value != ValueKind::None)
+        text += QLatin1String(style.blank) + style.value(valueName(option, l));
     return text;
 }
 
@@ -91,10 +96,12 @@ QStringList synopsis(const CommandSpec &command, int l, bool brief, const Synops
             const QString name = QLatin1String(o.shortName ? o.shortName : o.name);
             alternatives << (o.value == ValueKind::None
                                  ? style.name(name)
-                                 : style.name(name) + u' ' + style.value(valueName(o, l)));
+                                 : style.name(name) + QLatin1String(style.blank) +
+                                       style.value(valueName(o, l)));
         }
         if (alternatives.isEmpty()) continue;
-        const QString text = alternatives.join(QStringLiteral(" | "));
+        const QString blank = QLatin1String(style.blank);
+        const QString text = alternatives.join(blank + u'|' + blank);
         if (!group.required)
             parts << u'[' + text + u']';
         else if (alternatives.size() > 1)
@@ -157,7 +164,7 @@ QString generalHelp(int l)
     for (const ExitCodeSpec &e : exitCodeTable())
         addItem(lines, QString::number(e.code), say(e.meaning, l), 5);
     addExamples(lines, say(kGeneralExample, l), l);
-    return joined(lines);
+    return joined(lines, l);
 }
 
 QString commandHelp(const CommandSpec &command, int l)
@@ -174,7 +181,7 @@ QString commandHelp(const CommandSpec &command, int l)
             addItem(lines, optionText(o, l, plainStyle()), say(o.help, l), kOptionColumn);
         }
     addExamples(lines, say(command.examples, l), l);
-    return joined(lines);
+    return joined(lines, l);
 }
 
 } // namespace zor::cli

@@ -12,11 +12,13 @@ namespace zor::cli {
 QString generalHelp(int language);
 QString commandHelp(const CommandSpec &command, int language);
 
-// How a synopsis marks option names and the values to put in.
+// How a synopsis marks option names and the values to put in, and the blank that keeps an
+// option group on one line.
 struct SynopsisStyle
 {
     QString (*name)(const QString &text);
     QString (*value)(const QString &text);
+    const char *blank;
 };
 // Plain text, as --help shows it.
 const SynopsisStyle &plainStyle();

@@ -105,10 +105,17 @@ TEST_F(Installed, EveryProgramAnswersVersionAndHelp)
         EXPECT_EQ(QString::fromLocal8Bit(version.readAllStandardOutput()).trimmed(),
                   QLatin1String(program) + QStringLiteral(" " ZOR_VERSION));
         QProcess help;
+        QProcessEnvironment english = QProcessEnvironment::systemEnvironment();
+        english.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8")); // zorcfg's language
+        help.setProcessEnvironment(english);
         help.start(path, {QStringLiteral("--help")});
         ASSERT_TRUE(help.waitForFinished(30000));
         EXPECT_EQ(help.exitCode(), 0);
-        EXPECT_TRUE(QString::fromLocal8Bit(help.readAllStandardOutput()).contains(QStringLiteral("--version")));
+        const QString text = QString::fromLocal8Bit(help.readAllStandardOutput());
+        EXPECT_TRUE(text.contains(QStringLiteral("--version")));
+        // As GNU tools do, the help ends with where to report problems.
+        EXPECT_TRUE(text.trimmed().section(u'\n', -2).startsWith(QStringLiteral("Report bugs to: ")))
+            << text.toStdString();
     }
 }
 
