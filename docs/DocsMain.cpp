@@ -1,4 +1,5 @@
-// zor-docs OUTDIR DATE SCHEMA INSTALLED_SCHEMA: writes the manual pages into OUTDIR, from the tables the programs' --help comes from. Run by the build; not installed.
+// zor-docs OUTDIR DATE SCHEMA INSTALLED_SCHEMA: writes the manual pages and the bash completion
+// into OUTDIR, from the tables the programs' --help comes from. Run by the build; not installed.
 #include "app/ProgramHelp.h"
 #include "docs/Manuals.h"
 #include "platform/Version.h"
@@ -52,6 +53,7 @@ int main(int argc, char *argv[])
                     write(out.filePath(QStringLiteral("man/man1/zor48x24.1")),
                           programManual(zor::app::desktopProgramHelp(), info)) &&
                     write(out.filePath(QStringLiteral("man/man1/zor-virtual-meter.1")),
-                          programManual(zor::app::virtualMeterHelp(), info));
+                          programManual(zor::app::virtualMeterHelp(), info)) &&
+                    write(out.filePath(QStringLiteral("completion/zorcfg")), bashCompletion());
     return ok ? 0 : 1;
 }

@@ -31,4 +31,7 @@ struct JsonItem
 };
 QList<JsonItem> jsonItems(const QJsonObject &schema, const QStringList &commands);
 
+// The bash completion of zorcfg.
+QString bashCompletion();
+
 } // namespace zor::docs

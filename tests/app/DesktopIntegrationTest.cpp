@@ -84,13 +84,14 @@ TEST_F(Installed, TheTypeOfDigFilesIsWellFormed)
     EXPECT_EQ(globs, QStringList{QStringLiteral("*.dig")});
 }
 
-TEST_F(Installed, TheProgramsIconAndManualPagesAreThere)
+TEST_F(Installed, TheProgramsIconManualPagesAndCompletionAreThere)
 {
     ASSERT_TRUE(s_installed) << s_installLog.toStdString();
     for (const char *file : {"bin/zor48x24", "bin/zorcfg", "bin/zor-virtual-meter",
                              "share/icons/hicolor/scalable/apps/zor48x24.svg",
                              "share/man/man1/zorcfg.1", "share/man/de/man1/zorcfg.1",
                              "share/man/man1/zor48x24.1", "share/man/man1/zor-virtual-meter.1",
+                             "share/bash-completion/completions/zorcfg",
                              "share/zor48x24/zorcfg.schema.json"})
         EXPECT_TRUE(QFile::exists(installed(QString::fromLatin1(file)))) << file;
 }
