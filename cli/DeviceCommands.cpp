@@ -50,7 +50,7 @@ const Phrase kNextMeter{"Enter für das nächste Gerät, q zum Aufhören:",
                         "Enter for the next meter, q to stop:"};
 const Phrase kMeterNumber{"Gerät %1", "meter %1"};
 const Phrase kMeterWritten{"Gerät %1: geschrieben", "meter %1: written"};
-const Phrase kMeterFailed{"Gerät %1: %2", "meter %1: %2"};
+const Phrase kMeterLine{"Gerät %1: %2", "meter %1: %2"};
 const Phrase kSeriesSummary{"%1 Gerät(e): %2 geschrieben, %3 gescheitert",
                             "%1 meter(s): %2 written, %3 failed"};
 
@@ -81,6 +81,22 @@ QString resultName(Result r)
         return QStringLiteral("inputEnded");
     case Result::Stalled:
         return QStringLiteral("stalled");
+    }
+    return {};
+}
+
+// How a meter of a series ended, on standard output.
+Phrase resultWords(Result r)
+{
+    switch (r) {
+    case Result::Succeeded:
+        return {"ok", "ok"};
+    case Result::Failed:
+        return {"gescheitert", "failed"};
+    case Result::InputEnded:
+        return {"Eingabe zu Ende", "inputEnded"};
+    case Result::Stalled:
+        return {"hängt", "stalled"};
     }
     return {};
 }
@@ -300,14 +316,14 @@ int series(Context &c)
         const QString time = isoTime(c.env.now());
         if (outcome.readBackDiffers()) {
             ++differing;
-            c.p.error(say(kMeterFailed).arg(meter).arg(say(kNotStored).arg(c.o.portName(), differingWords(outcome))));
+            c.p.error(say(kMeterLine).arg(meter).arg(say(kNotStored).arg(c.o.portName(), differingWords(outcome))));
         } else if (!ok) {
             ++failed;
-            c.p.error(say(kMeterFailed).arg(meter).arg(outcome.reason));
+            c.p.error(say(kMeterLine).arg(meter).arg(outcome.reason));
         } else {
             c.p.message(say(kMeterWritten).arg(meter));
         }
-        c.p.data(QStringLiteral("meter %1: %2").arg(meter).arg(resultName(outcome.result)));
+        c.p.data(say(kMeterLine).arg(meter).arg(say(resultWords(outcome.result))));
         QJsonObject entry{{QStringLiteral("number"), meter},
                           {QStringLiteral("time"), time},
                           {QStringLiteral("result"), resultName(outcome.result)},

@@ -713,7 +713,7 @@ TEST_F(Zorcfg, SeriesWritesMeterAfterMeterAndAppendsOneLogLinePerMeter)
     second[8] = 9;
     EXPECT_EQ(finished[1], second) << "calibration words of the second meter kept";
     EXPECT_TRUE(err.contains("2 Gerät(e): 2 geschrieben, 0 gescheitert"));
-    EXPECT_EQ(out, "meter 1: ok\nmeter 2: ok\n");
+    EXPECT_EQ(out, "Gerät 1: ok\nGerät 2: ok\n") << "in the language of the messages";
 
     const QStringList lines = QString::fromUtf8(bytesOf(log)).split("\r\n");
     ASSERT_EQ(lines.size(), 5) << bytesOf(log).toStdString();
@@ -761,10 +761,14 @@ TEST_F(Zorcfg, SeriesLogsAFailedMeterWithoutWordsAndEndsWithDeviceCode)
     env.prepare = [](auto &p) { p.meter().noInterface = true; };
     input = "q\n";
     EXPECT_EQ(run({"series", dig(), "--port", "COM1", "--log", log}), cli::ExitDeviceFault);
+    EXPECT_EQ(out, "Gerät 1: gescheitert\n");
     const QStringList lines = QString::fromUtf8(bytesOf(log)).split("\r\n");
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].startsWith("time,file,result,verify,word0,word1,"));
     EXPECT_TRUE(lines[1].endsWith(",failed,,,,,,,,,,,,,,,,,")) << lines[1].toStdString();
+
+    EXPECT_EQ(run({"series", dig(), "--port", "COM1", "--lang", "en"}), cli::ExitDeviceFault);
+    EXPECT_EQ(out, "meter 1: failed\n");
 }
 
 TEST_F(Zorcfg, ProgressIsOneLineOnATerminalAndPlainLinesElsewhere)
