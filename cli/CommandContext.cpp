@@ -9,7 +9,6 @@ namespace zor::cli {
 
 namespace {
 
-
 const Phrase kNoScaling{"%1: %2: Skalin1 und Skalin2 ergeben keine Skalierung",
                         "%1: %2: Skalin1 and Skalin2 give no scaling"};
 
@@ -36,7 +35,12 @@ std::optional<SettingsFile> loadFile(Context &c, bool writes)
         }
         if (writes) {
             // A calibration makes its own calibration values; a write uses none.
-            const auto violations = meter::checkConfiguration(file.record, meter::DeviceBlock{});
+            auto violations = meter::checkConfiguration(file.record, meter::DeviceBlock{});
+            // A range beyond the table is no range in the record: name what the file holds.
+            for (meter::LimitViolation &v : violations)
+                if (v.field[1].endsWith(QLatin1String("(SelectRange)")) &&
+                    !file.rangeAsHeld.isEmpty())
+                    v.value = file.rangeAsHeld;
             if (!violations.isEmpty())
                 throw meter::writeRefused(violations).prefixed(c.o.file + QStringLiteral(": "));
         }

@@ -202,6 +202,7 @@ bool giveBack(Context &c, DeviceSession &session, const TaskOutcome &calibration
 
 int read(Context &c)
 {
+    c.p.set(QStringLiteral("warnings"), QJsonArray()); // until the words read say otherwise
     if (!c.o.output.isEmpty() && !writable(c, c.o.output)) return ExitFileFault;
     auto session = openSession(c);
     if (!session) return ExitDeviceFault;
@@ -226,6 +227,7 @@ int read(Context &c)
 
 int verify(Context &c)
 {
+    c.p.set(QStringLiteral("warnings"), QJsonArray()); // until the words read say otherwise
     const auto file = loadFile(c, false);
     if (!file) return ExitFileFault;
     auto session = openSession(c, file->record.rangeIndex);

@@ -371,7 +371,7 @@ TEST_F(Zorcfg, BrokenFilesGiveFileCodeBeforeTheMeterIsTouched)
         {"equal input points", "plot", {{5, "   20"}}, "keine Berechnung möglich"},
         // Values that would wrap in the meter's words: nothing is sent.
         {"decimal point beyond 4", "write", {{3, "99"}}, "(DecimalPoint) = 99, erlaubt: 0 … 4"},
-        {"no range", "series", {{4, "9"}}, "(SelectRange) = -1"},
+        {"no range", "series", {{4, "9"}}, "(SelectRange) = 9, erlaubt"}, // as the file holds it
         {"input beyond every range", "write", {{5, "99999999999"}}, "(Skalin1) = 99999999999"},
         {"threshold far below", "calibrate", {{12, "-2147483648"}}, "= -2147483648"},
     };
@@ -580,6 +580,24 @@ TEST_F(Zorcfg, VersionAndHelpGoToStandardOutput)
     EXPECT_EQ(run({"--help"}), cli::ExitDone);
     EXPECT_TRUE(out.startsWith("zorcfg - das Einbaumessgerät 48x24")) << "German by the environment";
     EXPECT_TRUE(err.isEmpty());
+}
+
+TEST_F(Zorcfg, AnErrorOfSeveralLinesIsAnErrorLineEachInTextAndJson)
+{
+    english();
+    const QString file = dig({{3, "99"}, {4, "9"}}); // refused before the meter is touched
+    EXPECT_EQ(run({"write", file, "--port", "COM1", "--json"}), cli::ExitFileFault);
+    const QStringList lines = err.split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(errors(), lines) << "every line says whose it is";
+    const QStringList expected{
+        "zorcfg: " + file + ": Nothing was written to the device: it cannot hold these values.",
+        "zorcfg: type (SelectRange) = 9, allowed: 0 … 5 (10 mA, 20 mA, 100 mA, 1 V, 10 V, 50 V)",
+        "zorcfg: decimal point (DecimalPoint) = 99, allowed: 0 … 4"};
+    EXPECT_EQ(lines, expected);
+    QStringList items;
+    for (const QJsonValue &v : json()["errors"].toArray())
+        items << "zorcfg: " + v.toString();
+    EXPECT_EQ(items, expected);
 }
 
 TEST_F(Zorcfg, JsonIsPrintedForUsageErrorsToo)
