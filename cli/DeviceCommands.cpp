@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QJsonObject>
 
+#include <cstdlib>
+
 namespace zor::cli {
 
 namespace {
@@ -105,6 +107,18 @@ Phrase resultWords(Result r)
 QString isoTime(const QDateTime &t)
 {
     return t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+// The log's time: ISO 8601 with its UTC offset, a blank between date and time as RFC 3339
+// allows, and +00:00 for UTC: "2024-05-06 08:00:00+02:00". Spreadsheets take a date and time
+// apart by a blank, not by a 'T', and know no 'Z'.
+QString logTime(const QDateTime &t)
+{
+    const int minutes = std::abs(t.offsetFromUtc()) / 60;
+    const QLatin1Char zero('0');
+    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+           (t.offsetFromUtc() < 0 ? u'-' : u'+') +
+           QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, zero).arg(minutes % 60, 2, 10, zero);
 }
 
 // Every task of the session goes into the history; a history that cannot be written gives a
@@ -315,7 +329,8 @@ int series(Context &c)
         c.p.message(say(kMeterNumber).arg(meter));
         const TaskOutcome outcome = session->run(TaskKindValue::Write, file->record);
         const bool ok = outcome.result == Result::Succeeded;
-        const QString time = isoTime(c.env.now());
+        const QDateTime now = c.env.now();
+        const QString time = isoTime(now);
         if (outcome.readBackDiffers()) {
             ++differing;
             c.p.error(say(kMeterLine).arg(meter).arg(say(kNotStored).arg(c.o.portName(), differingWords(outcome))));
@@ -339,8 +354,9 @@ int series(Context &c)
         if (!c.o.log.isEmpty()) {
             try {
                 appendCsvLine(c.o.log, header,
-                              QStringList{time, csvCell(c.o.file), resultName(outcome.result),
-                                          verifyName(outcome), wordsCsv(outcome.written)}
+                              QStringList{logTime(now), csvCell(c.o.file),
+                                          resultName(outcome.result), verifyName(outcome),
+                                          wordsCsv(outcome.written)}
                                   .join(u','));
             } catch (const Error &e) {
                 c.p.error(e.message(c.o.language));

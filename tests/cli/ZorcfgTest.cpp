@@ -736,9 +736,10 @@ TEST_F(Zorcfg, SeriesWritesMeterAfterMeterAndAppendsOneLogLinePerMeter)
     const QStringList lines = QString::fromUtf8(bytesOf(log)).split("\r\n");
     ASSERT_EQ(lines.size(), 5) << bytesOf(log).toStdString();
     EXPECT_EQ(lines[1], "old line");
-    // ISO 8601 with the UTC offset ("Z" for UTC), then the file, the result, the verify result.
+    // ISO 8601 with the UTC offset and a blank before the time, as spreadsheets read it, then
+    // the file, the result, the verify result.
     static const QRegularExpression time(
-        QStringLiteral("^2024-05-06T08:00:\\d\\d(Z|[+-]\\d\\d:\\d\\d),"));
+        QStringLiteral("^2024-05-06 08:00:\\d\\d[+-]\\d\\d:\\d\\d,"));
     EXPECT_TRUE(time.match(lines[2]).hasMatch()) << lines[2].toStdString();
     EXPECT_TRUE(lines[2].endsWith("," + file + ",ok,,7,0,8300,2049,128,2,3048,2948,48879,10000,"
                                   "12000,10000,12000,11000,10900,1"))
