@@ -3,6 +3,7 @@
 #include "history/WordView.h"
 #include "platform/Error.h"
 #include "platform/FileWrite.h"
+#include "platform/Version.h"
 #include "texts/Phrase.h"
 #include "texts/TextTable.h"
 
@@ -198,7 +199,8 @@ void writeReportPdf(const TaskRecord &record, const QString &path)
         writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         writer.setResolution(300);
         writer.setTitle(say(kTitle));
-        writer.setCreator(QStringLiteral("zor48x24"));
+        // The program that made the file: the desktop program or zorcfg.
+        writer.setCreator(QCoreApplication::applicationName() + u' ' + programVersion());
         doc->print(&writer);
     }
     // Whole or not at all, with every write and the flush checked, as the settings files.

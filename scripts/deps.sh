@@ -1,7 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build and the tests need, only those that are missing.
+#   deps.sh [--package] [PACKAGE...]   --package: also what makes and checks the Debian package
 set -euo pipefail
-pkgs=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev qt6-svg-dev libqt6sql6-sqlite libgtest-dev "$@")
+pkgs=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev qt6-svg-dev libqt6sql6-sqlite libgtest-dev)
+if [ "${1:-}" = --package ]; then
+  shift
+  # dpkg-shlibdeps and dpkg-gencontrol; the distribution's checkers; update-mime-database,
+  # xdg-mime and the GIO it asks for a file's type; man.
+  pkgs+=(dpkg-dev lintian appstream desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin
+         man-db)
+fi
+pkgs+=("$@")
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

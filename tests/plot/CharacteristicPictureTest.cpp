@@ -181,6 +181,9 @@ TEST_F(Picture, PngAtTwiceTheSize)
     plot::exportCharacteristic(characteristicOf(r), path, 0);
     const QImage image(path);
     EXPECT_EQ(image.size(), plot::kExportSize * 2);
+    // 192 dpi, so that it prints at the size of the 96 dpi picture it doubles.
+    EXPECT_EQ(image.dotsPerMeterX(), 7559);
+    EXPECT_EQ(image.dotsPerMeterY(), 7559);
 }
 
 TEST_F(Picture, RefusedNamesLeaveNoFile)
