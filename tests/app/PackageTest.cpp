@@ -247,7 +247,7 @@ TEST_F(Package, EveryManualPageRenders)
         return;
     }
     const auto zorcfg = QRegularExpression(QStringLiteral("/man1/zorcfg\\.1\\.gz$"));
-    EXPECT_TRUE(pages.indexOf(zorcfg) >= 0) << pages.join(u' ').toStdString();
+    EXPECT_FALSE(pages.filter(zorcfg).isEmpty()) << pages.join(u' ').toStdString();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
     env.insert(QStringLiteral("MANPAGER"), QStringLiteral("cat"));
