@@ -117,7 +117,7 @@ QString operandCases()
         byKind[c.operand] << QLatin1String(c.name);
     QString out;
     for (const auto &[kind, commands] : byKind)
-        out += QStringLiteral("        %1) %2 ;;\n").arg(commands.join(u'|'), completer(kind));
+        out += QStringLiteral("    %1) %2 ;;\n").arg(commands.join(u'|'), completer(kind));
     return out;
 }
 
