@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build and the tests need, only those that are missing.
-#   deps.sh [--package] [PACKAGE...]   --package: also what makes and checks the Debian package
+#   deps.sh [--package|--tests] [PACKAGE...]
+#     --package: also what makes and checks the Debian package
+#     --tests:   that and what the other tests run (every test runs the package test too)
 set -euo pipefail
 pkgs=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev qt6-svg-dev libqt6sql6-sqlite libgtest-dev)
+if [ "${1:-}" = --tests ]; then
+  # groff and mandoc check the manual pages, python3-jsonschema zorcfg's JSON.
+  set -- --package groff-base mandoc python3-jsonschema "${@:2}"
+fi
 if [ "${1:-}" = --package ]; then
   shift
   # dpkg-shlibdeps and dpkg-gencontrol; the distribution's checkers; update-mime-database,

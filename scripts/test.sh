@@ -2,9 +2,7 @@
 # Installs what is missing, builds into build/ and runs every test, headless.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# The package test makes and checks the Debian package as scripts/package.sh does; groff and
-# mandoc check the manual pages, python3-jsonschema zorcfg's JSON.
-bash scripts/deps.sh --package groff-base mandoc python3-jsonschema
+bash scripts/deps.sh --tests
 # The decimal-comma cases run once under a German locale.
 locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' || localedef -i de_DE -f UTF-8 de_DE.UTF-8
 bash scripts/build.sh
