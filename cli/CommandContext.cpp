@@ -5,6 +5,8 @@
 #include "texts/Phrase.h"
 #include "texts/TextTable.h"
 
+#include <QJsonObject>
+
 namespace zor::cli {
 
 namespace {
@@ -35,8 +37,7 @@ std::optional<SettingsFile> loadFile(Context &c, bool writes)
             throw e.prefixed(c.o.file + QStringLiteral(": "));
         }
         if (writes) {
-            // A calibration makes its own calibration values; a write uses none.
-            const auto violations = meter::checkConfiguration(file.record, meter::DeviceBlock{});
+            const auto violations = meter::checkConfiguration(file.record);
             if (!violations.isEmpty())
                 throw meter::writeRefused(violations).prefixed(c.o.file + QStringLiteral(": "));
         }
@@ -45,6 +46,22 @@ std::optional<SettingsFile> loadFile(Context &c, bool writes)
         c.p.error(e.message(c.o.language));
         return std::nullopt;
     }
+}
+
+void sayLimited(Context &c, const config::Record &record, const meter::DeviceBlock &block,
+                const std::optional<meter::Words> &written)
+{
+    if (!written) return;
+    QJsonArray limited;
+    for (const meter::LimitedThreshold &t : meter::limitedThresholds(record, block)) {
+        if (!t.carriedBy(*written)) continue;
+        c.p.message(t.line(c.o.language));
+        limited.append(QJsonObject{{QStringLiteral("word"), t.word},
+                                   {QStringLiteral("threshold"), t.display},
+                                   {QStringLiteral("raw"), double(t.raw)},
+                                   {QStringLiteral("written"), t.written}});
+    }
+    if (!limited.isEmpty()) c.p.set(QStringLiteral("limited"), limited);
 }
 
 bool writable(Context &c, const QString &path)
