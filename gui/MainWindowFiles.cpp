@@ -298,7 +298,7 @@ void MainWindow::showRecentFiles()
         items[i]->setData(files[i]);
     }
     for (QAction *a : ui.Datei1->actions())
-        if (a->objectName() == QLatin1String("RecentFilesEnd"))
+        if (a->objectName() == QLatin1String("RecentFilesStart"))
             a->setVisible(!files.isEmpty());
 }
 
