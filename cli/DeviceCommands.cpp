@@ -122,8 +122,9 @@ QString logTime(const QDateTime &t)
 }
 
 // Every task of the session goes into the history; a history that cannot be written gives a
-// warning and nothing else. rangeIndex: the range of the file, if there is one.
-void recordTasks(Context &c, DeviceSession &session, int rangeIndex)
+// warning and nothing else. rangeIndex: the range of the file, if there is one; written: the
+// configuration its writes are made from, if they are.
+void recordTasks(Context &c, DeviceSession &session, int rangeIndex, const config::Record *written)
 {
     const history::TaskContext context{
         QStringLiteral("zorcfg"), c.o.portName(), session.deviceName(), rangeIndex,
@@ -132,6 +133,10 @@ void recordTasks(Context &c, DeviceSession &session, int rangeIndex)
     auto recorder = std::make_unique<history::TaskRecorder>(
         c.history, [context] { return context; }, [&c] { return c.env.now(); });
     recorder->onWarning = [&c](const QString &line) { c.p.message(line); };
+    if (written)
+        recorder->notesFor = [&c, &session, written](const meter::Words &words) {
+            return meter::limitNotes(*written, session.block(), words, c.o.language);
+        };
     recorder->onRecorded = [&c](qint64 id) {
         c.lastRecord = id;
         c.p.set(QStringLiteral("historyId"), double(id));
@@ -139,10 +144,11 @@ void recordTasks(Context &c, DeviceSession &session, int rangeIndex)
     session.setObserver(std::move(recorder));
 }
 
-std::unique_ptr<DeviceSession> openSession(Context &c, int rangeIndex = -1)
+std::unique_ptr<DeviceSession> openSession(Context &c, int rangeIndex = -1,
+                                           const config::Record *written = nullptr)
 {
     auto session = std::make_unique<DeviceSession>(c.env, *c.o.port, c.o.portName(), c.p);
-    recordTasks(c, *session, rangeIndex);
+    recordTasks(c, *session, rangeIndex, written);
     session->setVerifyAfterWrite(c.o.verify);
     c.p.set(QStringLiteral("port"), c.o.portName());
     c.p.set(QStringLiteral("device"), session->deviceName());
@@ -276,9 +282,10 @@ int write(Context &c)
 {
     auto file = loadFile(c, true);
     if (!file) return ExitFileFault;
-    auto session = openSession(c, file->record.rangeIndex);
+    auto session = openSession(c, file->record.rangeIndex, &file->record);
     if (!session) return ExitDeviceFault;
     const TaskOutcome outcome = session->run(TaskKindValue::Write, file->record);
+    sayLimited(c, file->record, session->block(), outcome.written);
     if (const auto failed = taskFailure(c, outcome)) return *failed;
     c.p.words(QStringLiteral("written"), QStringLiteral("written"), *outcome.written);
     return ExitDone;
@@ -288,7 +295,7 @@ int calibrate(Context &c)
 {
     auto file = loadFile(c, true);
     if (!file) return ExitFileFault;
-    auto session = openSession(c, file->record.rangeIndex);
+    auto session = openSession(c, file->record.rangeIndex, &file->record);
     if (!session) return ExitDeviceFault;
     const LineSource readings = [&c](const QString &prompt) {
         c.p.prompt(prompt);
@@ -296,6 +303,7 @@ int calibrate(Context &c)
     };
     const TaskOutcome outcome =
         session->run(TaskKindValue::CalibrateAndWrite, file->record, readings);
+    sayLimited(c, file->record, session->block(), outcome.written);
     if (const auto failed = taskFailure(c, outcome)) {
         const bool givenBack = giveBack(c, *session, outcome);
         return givenBack || *failed == ExitMismatch ? *failed : int(ExitDeviceFault);
@@ -314,7 +322,7 @@ int series(Context &c)
     auto file = loadFile(c, true);
     if (!file) return ExitFileFault;
     if (!c.o.log.isEmpty() && !writable(c, c.o.log)) return ExitFileFault;
-    auto session = openSession(c, file->record.rangeIndex);
+    auto session = openSession(c, file->record.rangeIndex, &file->record);
     if (!session) return ExitDeviceFault;
 
     QString header = QStringLiteral("time,file,result,verify");
@@ -328,6 +336,7 @@ int series(Context &c)
     for (int meter = 1;; ++meter) {
         c.p.message(say(kMeterNumber).arg(meter));
         const TaskOutcome outcome = session->run(TaskKindValue::Write, file->record);
+        if (meter == 1) sayLimited(c, file->record, session->block(), outcome.written);
         const bool ok = outcome.result == Result::Succeeded;
         const QDateTime now = c.env.now();
         const QString time = isoTime(now);

@@ -54,6 +54,8 @@ QJsonObject recordJson(const history::TaskRecord &r)
         {QStringLiteral("gainReading"), numberValue(r.gainReading)},
         {QStringLiteral("file"), r.digPath.isEmpty() ? QJsonValue(QJsonValue::Null)
                                                      : QJsonValue(r.digPath)},
+        {QStringLiteral("note"),
+         r.note.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(r.note)},
     };
 }
 

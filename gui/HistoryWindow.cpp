@@ -179,6 +179,7 @@ void HistoryWindow::showCurrent()
                        .arg(r->offsetReading ? QString::number(*r->offsetReading) : QStringLiteral("—"))
                        .arg(r->gainReading ? QString::number(*r->gainReading) : QStringLiteral("—"));
     if (!r->digPath.isEmpty()) details << say(kFile).arg(r->digPath);
+    if (!r->note.isEmpty()) details << r->note;
     m_ui->Details->setText(details.join(u'\n'));
     fillSideBySide(m_ui->Comparison, hi::configurationRows(r->asFound, r->asLeft, r->rangeIndex));
     fillSideBySide(m_ui->Words, hi::wordRows(r->asFound, r->asLeft));

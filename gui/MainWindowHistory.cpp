@@ -5,6 +5,7 @@
 #include "report/ServiceReport.h"
 #include "link/Link.h"
 #include "link/Port.h"
+#include "meter/MeterLimits.h"
 #include "platform/Desktop.h"
 #include "platform/Guard.h"
 #include "platform/UserSettings.h"
@@ -61,6 +62,9 @@ void MainWindow::attachHistory(TaskDialog &taskForm)
                                ConfigFileName, std::nullopt};
     });
     h.recorder->onWarning = [this](const QString &line) { appendMem(line); };
+    h.recorder->notesFor = [this, &taskForm](const zor::meter::Words &words) {
+        return zor::meter::limitNotes(record(), taskForm.sequence().block(), words, zor::Language);
+    };
     h.recorder->onRecorded = [this](qint64 id) {
         if (m_history->window && m_history->window->isVisible()) {
             m_history->window->refresh();

@@ -72,6 +72,7 @@ void TaskRecorder::writePassStarted(const meter::Words &words)
     if (!m_record) return;
     m_record->asLeft = words;
     m_record->asLeftAcknowledged = false;
+    m_record->note = notesFor ? notesFor(words).join(u'\n') : QString();
 }
 
 void TaskRecorder::writePassEvaluated(bool ok)

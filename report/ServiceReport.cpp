@@ -31,6 +31,7 @@ constexpr Phrase kProgram{"Programm", "program"};
 constexpr Phrase kResult{"Ergebnis", "result"};
 constexpr Phrase kFile{"Parameterfile", "configuration file"};
 constexpr Phrase kRecord{"Verlauf Nr.", "history no."};
+constexpr Phrase kNote{"Hinweis", "note"};
 constexpr Phrase kComparison{"Vorgefunden und hinterlassen", "as found and as left"};
 constexpr Phrase kFound{"vorgefunden", "as found"};
 constexpr Phrase kLeft{"hinterlassen", "as left"};
@@ -128,6 +129,7 @@ QString reportHtml(const TaskRecord &r)
     line(kProgram, r.program);
     line(kResult, resultText(r));
     if (!r.digPath.isEmpty()) line(kFile, r.digPath);
+    if (!r.note.isEmpty()) line(kNote, QString(r.note).replace(u'\n', QStringLiteral("; ")));
     line(kRecord, QString::number(r.id));
     const QString readBack = readBackText(r);
     if (!readBack.isEmpty()) line(kReadBack, readBack);

@@ -177,17 +177,17 @@ void TaskSequence::refuse(const QList<meter::LimitViolation> &violations)
     if (!violations.isEmpty()) throw meter::writeRefused(violations);
 }
 
-void TaskSequence::refuseUnwritable(const meter::DeviceBlock &calibration)
+void TaskSequence::refuseUnwritable()
 {
-    refuse(meter::checkConfiguration(m_host.record(), calibration));
+    refuse(meter::checkConfiguration(m_host.record()));
 }
 
 void TaskSequence::startTask()
 {
-    // Nothing is sent, not even the read pass, for a configuration the meter cannot hold. A
-    // calibration makes new calibration values: its gain step checks the thresholds with them.
-    if (m_state.TaskKind == TaskKindValue::Write) refuseUnwritable(m_block);
-    if (m_state.TaskKind == TaskKindValue::CalibrateAndWrite) refuseUnwritable(meter::DeviceBlock{});
+    // Nothing is sent, not even the read pass, for a configuration the meter cannot hold.
+    if (m_state.TaskKind == TaskKindValue::Write ||
+        m_state.TaskKind == TaskKindValue::CalibrateAndWrite)
+        refuseUnwritable();
     m_view.clearInfo();
     addInfoWithPort(Text::ReadingFrom);
     m_view.setLabel1(T(Text::TaskRead));
@@ -436,7 +436,7 @@ void TaskSequence::resettimerTimer()
             m_block.ParamWords = *m_restoreWords;
             break;
         case TaskKindValue::Write:
-            refuseUnwritable(m_block);
+            refuseUnwritable();
             meter::EncodeConfiguration(m_block, m_host.record());
             m_view.addInfo(T(Text::WriteConfiguration));
             m_view.setLabel1(T(Text::WriteConfiguration));

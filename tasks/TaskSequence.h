@@ -180,9 +180,9 @@ private:
     void resettimerTimer();
     void offsettimerTimer();
     void addInfoWithPort(Text entry);
-    // Throws the refusal when the words a write would make from the main window's
-    // configuration with these calibration values do not fit the meter.
-    void refuseUnwritable(const meter::DeviceBlock &calibration);
+    // Throws the refusal when the main window's configuration holds a value no field rule
+    // lets through.
+    void refuseUnwritable();
     void refuse(const QList<meter::LimitViolation> &violations);
 
     link::Link &m_link;

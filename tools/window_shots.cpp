@@ -1,4 +1,4 @@
-// Saves a picture of every window of the program, offscreen:
+// Saves a picture of every window and drop-down menu of the program, offscreen:
 //   zor-window-shots <folder> [language 0|1]
 // The windows are built as the program builds them, in a scratch working directory with a saved
 // state, on ports that do not exist. Run with QT_SCALE_FACTOR=2 for 200 %. The port assignment
@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -216,6 +217,14 @@ int main(int argc, char **argv)
             ++failures;
     };
     shoot(w.mainWindow.get(), QStringLiteral("main"));
+    // Each drop-down menu as it opens (Kommunikation probes the ports first).
+    for (const char *name : {"Datei1", "Kommunikation1", "CommPortSetup1", "Hilfe1"}) {
+        auto *menu = w.mainWindow->findChild<QMenu *>(QLatin1String(name));
+        menu->popup(w.mainWindow->mapToGlobal(QPoint(0, 0)));
+        shoot(menu, QStringLiteral("menu-") + QLatin1String(name));
+        menu->hide();
+        settle();
+    }
     shoot(w.transferWindow.get(), QStringLiteral("transfer"));
     w.transferWindow->hide();
     shoot(w.portDialog.get(), QStringLiteral("portdialog"));

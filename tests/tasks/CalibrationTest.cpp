@@ -137,9 +137,9 @@ TEST_F(Calibration, GainReadings)
     }
 }
 
-// A reading whose gain factor or offset does not fit its word, or whose factor pushes the
-// thresholds beyond the raw units, would wrap in the meter: the step refuses it and writes
-// nothing more.
+// A reading whose gain factor or offset does not fit its word would wrap in the meter: the step
+// refuses it and writes nothing more. (Thresholds a factor pushes beyond the raw units are
+// written limited to their word.)
 TEST_F(Calibration, ReadingsTheMeterCannotHoldAreRefused)
 {
     const struct
@@ -152,8 +152,6 @@ TEST_F(Calibration, ReadingsTheMeterCannotHoldAreRefused)
         {"offset beyond 16 bits", "99999", nullptr, "(OffsetReading, word 0) = 99999"},
         {"negative gain", "    0", "-2000", "(GainFactor, word 2) = -8191"},
         {"gain factor beyond 16 bits", "    0", "  100", "(GainFactor, word 2) = 163840"},
-        {"gain reading 0: factor 1 lifts the thresholds beyond the raw units", "    0", "    0",
-         "(word 6)"},
     };
     Language = 1;
     for (const auto &row : rows) {
