@@ -21,7 +21,7 @@ namespace zor::cli {
 namespace {
 
 using Result = TaskOutcome::Result;
-using tasks::TaskKindValue;
+using tasks::TaskKind;
 
 
 const Phrase kStopped{"%1: %2 abgebrochen: %3", "%1: %2 stopped: %3"};
@@ -227,7 +227,7 @@ int read(Context &c)
     auto session = openSession(c);
     if (!session) return ExitDeviceFault;
     config::Record r = firstRunRecord();
-    const TaskOutcome outcome = session->run(TaskKindValue::Read, r);
+    const TaskOutcome outcome = session->run(TaskKind::Read, r);
     if (const auto failed = taskFailure(c, outcome)) return *failed;
     printMemo(c, session->memo());
     c.p.fields(recordFields(r), QStringLiteral("configuration"));
@@ -253,7 +253,7 @@ int verify(Context &c)
     auto session = openSession(c, file->record.rangeIndex);
     if (!session) return ExitDeviceFault;
     config::Record r = firstRunRecord();
-    const TaskOutcome outcome = session->run(TaskKindValue::Read, r);
+    const TaskOutcome outcome = session->run(TaskKind::Read, r);
     if (const auto failed = taskFailure(c, outcome)) return *failed;
 
     const meter::Words &read = session->block().ReadWords;
@@ -284,7 +284,7 @@ int write(Context &c)
     if (!file) return ExitFileFault;
     auto session = openSession(c, file->record.rangeIndex, &file->record);
     if (!session) return ExitDeviceFault;
-    const TaskOutcome outcome = session->run(TaskKindValue::Write, file->record);
+    const TaskOutcome outcome = session->run(TaskKind::Write, file->record);
     sayLimited(c, file->record, session->block(), outcome.written);
     if (const auto failed = taskFailure(c, outcome)) return *failed;
     c.p.words(QStringLiteral("written"), QStringLiteral("written"), *outcome.written);
@@ -302,7 +302,7 @@ int calibrate(Context &c)
         return c.env.readLine(c.in);
     };
     const TaskOutcome outcome =
-        session->run(TaskKindValue::CalibrateAndWrite, file->record, readings);
+        session->run(TaskKind::CalibrateAndWrite, file->record, readings);
     sayLimited(c, file->record, session->block(), outcome.written);
     if (const auto failed = taskFailure(c, outcome)) {
         const bool givenBack = giveBack(c, *session, outcome);
@@ -335,7 +335,7 @@ int series(Context &c)
     int exitCode = ExitDone;
     for (int meter = 1;; ++meter) {
         c.p.message(say(kMeterNumber).arg(meter));
-        const TaskOutcome outcome = session->run(TaskKindValue::Write, file->record);
+        const TaskOutcome outcome = session->run(TaskKind::Write, file->record);
         if (meter == 1) sayLimited(c, file->record, session->block(), outcome.written);
         const bool ok = outcome.result == Result::Succeeded;
         const QDateTime now = c.env.now();

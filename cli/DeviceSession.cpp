@@ -4,8 +4,8 @@
 #include "link/Link.h"
 #include "link/Port.h"
 #include "link/TransferCycle.h"
-#include "platform/Desktop.h"
 #include "platform/Error.h"
+#include "tasks/TaskTexts.h"
 #include "texts/Phrase.h"
 #include "texts/TextTable.h"
 
@@ -41,38 +41,16 @@ bool isDisplayReading(const QString &text)
 
 } // namespace
 
-class DeviceSession::ErrorBox : public Desktop
-{
-public:
-    explicit ErrorBox(DeviceSession &session) : m_session(session) { setDesktop(this); }
-    ~ErrorBox() override { setDesktop(nullptr); }
-
-    void beep() override {}
-    void errorBox(const QString &message) override { m_session.reportError(message); }
-    Answer askYesNoCancel(const QString &) override { return Answer::Cancel; }
-    std::optional<QString> openFileName(const QList<FileFilter> &, const QString &,
-                                        const QString &) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QString> saveFileName(const QList<FileFilter> &, const QString &,
-                                        const QString &) override
-    {
-        return std::nullopt;
-    }
-    void openUrl(const QString &) override {}
-
-private:
-    DeviceSession &m_session;
-};
-
 DeviceSession::DeviceSession(Environment &env, const PortChoice &port, const QString &portName,
                              Printer &printer)
-    : m_env(env), m_printer(printer), m_errorBox(std::make_unique<ErrorBox>(*this))
+    : m_env(env), m_printer(printer)
 {
     m_link = std::make_unique<link::Link>(env.scheduler(), env.makePort(port));
     m_link->PortName = portName;
     m_link->PortNumber = port.number;
+    // Both interface switches ticked: a closed task leaves the meter powered, the signal on.
+    m_link->PowerOn = true;
+    m_link->SignalOn = true;
     m_link->reportLine = [this](const QString &line) { m_printer.message(line); };
 
     m_cycle = std::make_unique<link::TransferCycle>(env.scheduler(), *m_link);
@@ -84,14 +62,8 @@ DeviceSession::DeviceSession(Environment &env, const PortChoice &port, const QSt
     };
 
     m_passLimit = env.scheduler().createTimer(kPassLimitMs, [this] { m_passOverdue = true; });
-    m_sequence = std::make_unique<tasks::TaskSequence>(env.scheduler(), *m_link, *m_cycle,
-                                                       static_cast<tasks::TaskView &>(*this),
-                                                       static_cast<tasks::TaskHost &>(*this));
-    m_sequence->onTaskEnded = [this](bool ok) {
-        m_ended = true;
-        if (!ok) m_failed = true;
-    };
-    m_sequence->onReadingWanted = [this](tasks::CalibrationStep) { m_readingWanted = true; };
+    m_sequence = std::make_unique<tasks::TaskSequence>(env.scheduler(), *m_link, *m_cycle);
+    m_sequence->addObserver(this);
 }
 
 DeviceSession::~DeviceSession()
@@ -99,6 +71,13 @@ DeviceSession::~DeviceSession()
     m_cycle->onStatus = nullptr;
     m_cycle->onProgress = nullptr;
     m_cycle->onCloseWindow = nullptr;
+}
+
+void DeviceSession::setObserver(std::unique_ptr<tasks::TaskObserver> observer)
+{
+    m_sequence->removeObserver(m_observer.get());
+    m_observer = std::move(observer);
+    m_sequence->addObserver(m_observer.get());
 }
 
 QString DeviceSession::deviceName() const
@@ -114,17 +93,6 @@ void DeviceSession::probe()
     m_link->probePort(m_link->PortNumber);
 }
 
-void DeviceSession::handle(const std::function<void()> &handler)
-{
-    try {
-        handler();
-    } catch (const Error &e) {
-        reportError(e.message(Language));
-    } catch (const std::exception &e) {
-        reportError(QString::fromLocal8Bit(e.what()));
-    }
-}
-
 void DeviceSession::reportError(const QString &message)
 {
     if (m_error.isEmpty()) m_error = message;
@@ -132,22 +100,27 @@ void DeviceSession::reportError(const QString &message)
     m_ended = true;
 }
 
-TaskOutcome DeviceSession::run(tasks::TaskKindValue kind, config::Record &record,
+TaskOutcome DeviceSession::run(tasks::TaskKind kind, config::Record &record,
                                const LineSource &readings)
 {
-    m_kind = kind;
-    m_record = &record;
+    tasks::TaskRequest request;
+    request.kind = kind;
+    request.record = &record;
+    request.effects = &m_memo;
+    request.verifyAfterWrite = m_verify;
+    return runTask(request, readings);
+}
+
+TaskOutcome DeviceSession::runTask(const tasks::TaskRequest &request, const LineSource &readings)
+{
     m_memo.lines.clear();
-    m_anzeige.clear();
     m_lastInfo.clear();
     m_error.clear();
-    m_written.reset();
-    m_started = m_ended = m_failed = false;
+    m_ended = m_failed = false;
     m_readingWanted = m_passOverdue = m_stalled = false;
 
-    handle([this] { m_sequence->FormShow(); });
-    m_started = true;
-    if (!m_ended) handle([this] { m_sequence->weiterbuttonClick(); });
+    m_sequence->prepare(request);
+    m_sequence->start();
 
     bool inputEnded = false;
     while (!m_ended && !inputEnded) {
@@ -164,11 +137,11 @@ TaskOutcome DeviceSession::run(tasks::TaskKindValue kind, config::Record &record
     }
 
     // After a successful pass the meter is switched off and on again: let it restart with
-    // the words just written before the dialog closes.
+    // the words just written before the task closes.
     if (!m_failed && !inputEnded)
         wait(tasks::TaskSequence::kWaitMs + tasks::TaskSequence::kResetMs + kAfterStepMs);
-    if (inputEnded) m_sequence->abandonTask(m_inputStop);
-    handle([this] { m_sequence->FormClose(); });
+    if (inputEnded) m_sequence->cancel(m_inputStop);
+    m_sequence->close();
 
     // Failure lines name the port they happened on.
     const auto onPort = [this](const QString &text) {
@@ -176,15 +149,14 @@ TaskOutcome DeviceSession::run(tasks::TaskKindValue kind, config::Record &record
                                                : m_link->PortName + QStringLiteral(": ") + text;
     };
     TaskOutcome outcome;
-    outcome.written = m_written;
-    outcome.readBack = m_sequence->readBackWords();
+    outcome.written = m_sequence->meterWords().written;
+    outcome.readBack = m_sequence->meterWords().readBack;
     if (inputEnded) {
         outcome.result = TaskOutcome::Result::InputEnded;
         outcome.reason = m_inputStop;
     } else if (m_stalled) {
         outcome.result = TaskOutcome::Result::Stalled;
-        outcome.reason =
-            onPort(m_error.isEmpty() ? say(kNeverSilent) : m_error);
+        outcome.reason = onPort(m_error.isEmpty() ? say(kNeverSilent) : m_error);
     } else if (!m_error.isEmpty()) {
         outcome.reason = onPort(m_error);
     } else if (m_failed) {
@@ -207,9 +179,8 @@ bool DeviceSession::askReading(const LineSource &readings)
         if (!line) return false;
         const QString text = line->trimmed();
         if (isDisplayReading(text)) {
-            m_anzeige = text.rightJustified(kReadingWidth);
-            handle([this] { m_sequence->AnzeigeExit(); });
-            if (!m_ended) handle([this] { m_sequence->OKButtonClick(); });
+            m_sequence->enterReading(text.rightJustified(kReadingWidth));
+            if (!m_ended) m_sequence->confirmReading();
             return true;
         }
         m_printer.error(say(kNotAReading).arg(*line));
@@ -220,11 +191,10 @@ bool DeviceSession::askReading(const LineSource &readings)
 
 TaskOutcome DeviceSession::restore(const meter::Words &words)
 {
-    m_restore = words;
-    config::Record unused; // a restore encodes and decodes nothing
-    TaskOutcome outcome = run(tasks::TaskKindValue::Restore, unused);
-    m_restore.reset();
-    return outcome;
+    tasks::TaskRequest request;
+    request.kind = tasks::TaskKind::Restore;
+    request.restoreWords = words;
+    return runTask(request, {});
 }
 
 void DeviceSession::wait(int ms)
@@ -249,25 +219,42 @@ void DeviceSession::stopStalledPass()
     m_passLimit->start();
 }
 
-void DeviceSession::addInfo(const QString &line)
+void DeviceSession::phaseEntered(const tasks::TaskState &state)
 {
-    m_lastInfo = line;
-    m_printer.message(line);
+    switch (state.phase) {
+    case tasks::Phase::Reading:
+        m_printer.message(tasks::taskTitle(state.kind));
+        [[fallthrough]];
+    case tasks::Phase::Writing:
+    case tasks::Phase::ReadingBack:
+        m_passLimit->stop();
+        m_passLimit->start();
+        break;
+    case tasks::Phase::AwaitingReading:
+        m_readingWanted = true;
+        break;
+    default:
+        break;
+    }
 }
 
-void DeviceSession::setTasklabel(const QString &text)
+void DeviceSession::message(const tasks::Message &message)
 {
-    // Before the start it holds the dialog's question, which nobody answers here.
-    if (m_started) m_printer.message(text);
+    // zorcfg names the words no configured meter holds itself, as errors after the task.
+    if (message.kind == tasks::MessageKind::Warning) return;
+    m_lastInfo = message.text;
+    m_printer.message(message.text);
 }
 
-void DeviceSession::showTransferWindow()
+void DeviceSession::errorOccurred(const QString &text, const QString &)
 {
-    if (m_cycle->ExpectedCount == meter::kWriteReplyBytes)
-        m_written = m_sequence->block().ParamWords;
-    m_passLimit->stop();
-    m_passLimit->start();
-    m_cycle->begin();
+    reportError(text);
+}
+
+void DeviceSession::taskEnded(bool ok, const QString &)
+{
+    m_ended = true;
+    if (!ok) m_failed = true;
 }
 
 } // namespace zor::cli

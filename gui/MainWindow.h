@@ -3,7 +3,7 @@
 #include "texts/Text.h"
 
 #include "config/Record.h"
-#include "tasks/TaskSequence.h"
+#include "meter/DeviceBlock.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -32,6 +32,9 @@ class Link;
 namespace history {
 struct TaskRecord;
 }
+namespace tasks {
+struct TaskRequest;
+}
 } // namespace zor
 
 namespace zor::gui {
@@ -49,7 +52,7 @@ class AboutBox;
 // configuration), MainWindowPorts.cpp (port choice and switches), MainWindowFiles.cpp (settings
 // files, start and close), MainWindowHelpBar.cpp (the help bar) and MainWindowHistory.cpp (the
 // meter history, restore and the read-back after a write).
-class MainWindow : public QMainWindow, public zor::tasks::TaskHost
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
@@ -69,25 +72,17 @@ public:
     };
     void setWindows(const Windows &w) { m_windows = w; }
 
-    // What the task dialog needs: the task selector, the configuration, the switches.
-    bool TaskCalibrate() const override { return m_taskCalibrate; }
-    bool TaskConfigure() const override { return m_taskConfigure; }
     // The configuration as the controls hold it at this moment.
-    zor::config::Record &record() override;
-    zor::config::Effects &effects() override;
-    void recordDecoded() override;
-    bool switchpowerChecked() const override;
-    bool switchsignalChecked() const override;
-    void startPowerontimer() override;
-    void startTimer2() override;
-    void startTimer3() override;
-    void disableSwitchpower() override;
-    void disableSwitchsignal() override;
-    std::optional<zor::meter::Words> restoreWords() const override;
-    bool verifyAfterWrite() const override;
+    zor::config::Record &record();
+    zor::config::Effects &effects();
+    // The controls show the record again after a read task decoded into it.
+    void recordDecoded();
 
-    // Records the task dialog's tasks in the meter history.
-    void attachHistory(TaskDialog &taskForm);
+    // The task dialog asks for the task the selector names and re-applies the switches when
+    // it closes.
+    void attachTaskDialog(TaskDialog &taskForm);
+    // The user's choice: read the meter back after writing it.
+    bool verifyAfterWrite() const;
 
     void appendMem(const QString &line);
     QStringList memLines() const;
@@ -194,6 +189,14 @@ private:
     // The task dialog for the task the selector names; then the offer to give a meter back the
     // words a calibration took from it.
     void runTaskDialog();
+    // What the task dialog prepares: the selector's task with the configuration, or a restore.
+    zor::tasks::TaskRequest taskRequest();
+    std::optional<zor::meter::Words> restoreWords() const;
+    // The task dialog closes: before and after it gives the port the switches' levels.
+    void taskDialogClosing();
+    void taskDialogClosed();
+    // Records the task dialog's tasks in the meter history.
+    void attachHistory(TaskDialog &taskForm);
     void offerGiveBack();
     void takeRecordedWords(const zor::history::TaskRecord &record, bool asLeft);
     void restoreRecord(const zor::history::TaskRecord &record);

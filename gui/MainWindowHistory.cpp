@@ -11,6 +11,7 @@
 #include "platform/UserSettings.h"
 #include "gui/MainWindowHistory.h"
 #include "gui/TaskDialog.h"
+#include "tasks/TaskSequence.h"
 #include "texts/Phrase.h"
 #include "ui_MainWindow.h"
 
@@ -51,6 +52,32 @@ const zor::Desktop::FileFilter kPdfFilter{QStringLiteral("PDF  *.pdf"), QStringL
 
 } // namespace
 
+void MainWindow::attachTaskDialog(TaskDialog &taskForm)
+{
+    taskForm.setRequest([this] { return taskRequest(); });
+    connect(&taskForm, &TaskDialog::closing, this, &MainWindow::taskDialogClosing);
+    connect(&taskForm, &TaskDialog::closed, this, &MainWindow::taskDialogClosed);
+    connect(&taskForm, &TaskDialog::recordDecoded, this, &MainWindow::recordDecoded);
+    attachHistory(taskForm);
+}
+
+zor::tasks::TaskRequest MainWindow::taskRequest()
+{
+    using zor::tasks::TaskKind;
+    zor::tasks::TaskRequest r;
+    r.kind = m_taskCalibrate && m_taskConfigure ? TaskKind::CalibrateAndWrite
+             : m_taskConfigure                  ? TaskKind::Write
+                                                : TaskKind::Read;
+    if (const auto words = restoreWords()) {
+        r.kind = TaskKind::Restore;
+        r.restoreWords = *words;
+    }
+    r.record = &record();
+    r.effects = &effects();
+    r.verifyAfterWrite = verifyAfterWrite();
+    return r;
+}
+
 void MainWindow::attachHistory(TaskDialog &taskForm)
 {
     if (!m_history) m_history = std::make_unique<HistoryParts>();
@@ -71,7 +98,7 @@ void MainWindow::attachHistory(TaskDialog &taskForm)
             m_history->window->choose(id);
         }
     };
-    taskForm.sequence().setObserver(h.recorder.get());
+    taskForm.sequence().addObserver(h.recorder.get());
     m_ui->MenuePruefen->setChecked(zor::userSettings()->value(kVerifyKey, false).toBool());
 }
 
@@ -110,7 +137,8 @@ void MainWindow::offerGiveBack()
     zor::tasks::TaskSequence &sequence = m_history->taskForm->sequence();
     const std::optional<zor::meter::Words> words = sequence.wordsToGiveBack();
     if (!words) return;
-    const QString written = zor::meter::wordsText(sequence.lastWritten());
+    const QString written =
+        zor::meter::wordsText(sequence.meterWords().written.value_or(zor::meter::Words{}));
     const auto answer = zor::desktop().askYesNoCancel(
         say(kGiveBackQuestion).arg(written, zor::meter::wordsText(*words)));
     if (answer != zor::Desktop::Answer::Yes) {

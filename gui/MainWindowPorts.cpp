@@ -116,13 +116,21 @@ void MainWindow::ComInfoDblClick()
     PortAssign1Click();
 }
 
-bool MainWindow::switchpowerChecked() const { return m_ui->switchpower->isChecked(); }
-bool MainWindow::switchsignalChecked() const { return m_ui->switchsignal->isChecked(); }
-void MainWindow::startPowerontimer() { m_powerontimer->start(); }
-void MainWindow::startTimer2() { m_Timer2->start(); }
-void MainWindow::startTimer3() { m_Timer3->start(); }
-void MainWindow::disableSwitchpower() { m_ui->switchpower->setEnabled(false); }
-void MainWindow::disableSwitchsignal() { m_ui->switchsignal->setEnabled(false); }
+void MainWindow::taskDialogClosing()
+{
+    m_powerontimer->start();
+    m_Timer3->start();
+    m_ui->switchpower->setEnabled(false);
+    // A ticked switch gives the port its level; an unticked one keeps the last.
+    if (m_ui->switchpower->isChecked()) m_link.PowerOn = true;
+    if (m_ui->switchsignal->isChecked()) m_link.SignalOn = true;
+}
+
+void MainWindow::taskDialogClosed()
+{
+    m_Timer2->start();
+    m_ui->switchsignal->setEnabled(false);
+}
 
 void MainWindow::switchpowerClick()
 {

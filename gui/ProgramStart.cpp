@@ -23,7 +23,7 @@ ProgramWindows::ProgramWindows(zor::Scheduler &scheduler, zor::link::Link &link)
     englishHelp = std::make_unique<EnglishHelpBox>(mainWindow.get());
     about = std::make_unique<AboutBox>(mainWindow.get());
     portDialog = std::make_unique<PortDialog>(*mainWindow, mainWindow.get());
-    taskDialog = std::make_unique<TaskDialog>(scheduler, link, *transferWindow, *mainWindow, mainWindow.get());
+    taskDialog = std::make_unique<TaskDialog>(scheduler, link, *transferWindow, mainWindow.get());
     germanHelp = std::make_unique<GermanHelpBox>(mainWindow.get());
     portCatalogue = std::make_unique<zor::link::SystemPortCatalogue>();
     portAssignment = std::make_unique<PortAssignmentWindow>(scheduler, *portCatalogue, mainWindow.get());
@@ -36,13 +36,13 @@ ProgramWindows::ProgramWindows(zor::Scheduler &scheduler, zor::link::Link &link)
     w.about = about.get();
     w.portAssignment = portAssignment.get();
     mainWindow->setWindows(w);
-    mainWindow->attachHistory(*taskDialog);
+    mainWindow->attachTaskDialog(*taskDialog);
 
     // Port failures go to the main window's memo, unless the task dialog is the active window.
     MainWindow *main = mainWindow.get();
     TaskDialog *task = taskDialog.get();
     link.reportLine = [main](const QString &line) { main->appendMem(line); };
-    link.reportSilenced = [task] { return task->sequence().dialogActive(); };
+    link.reportSilenced = [task] { return task->dialogActive(); };
 }
 
 ProgramWindows::~ProgramWindows()

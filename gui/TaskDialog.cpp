@@ -1,9 +1,11 @@
 #include "gui/TaskDialog.h"
 
-#include "link/Link.h"
-#include "gui/TransferWindow.h"
-#include "platform/Guard.h"
 #include "gui/MaskEdit.h"
+#include "gui/TransferWindow.h"
+#include "link/Link.h"
+#include "platform/Desktop.h"
+#include "tasks/TaskTexts.h"
+#include "texts/TextTable.h"
 #include "ui_TaskDialog.h"
 
 #include <QFrame>
@@ -13,14 +15,17 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-using zor::tasks::Control;
-using zor::tasks::InfoColour;
+namespace tasks = zor::tasks;
+using tasks::Phase;
+using zor::T;
+using zor::Text;
 
 namespace {
 
 const QColor kFormColour(193, 211, 152);
 const QColor kLime(0, 255, 0);
 const QColor kRed(255, 0, 0);
+constexpr char16_t kEnterKey = 13;
 
 void setBackground(QWidget *w, QPalette::ColorRole role, const QColor &colour)
 {
@@ -32,82 +37,57 @@ void setBackground(QWidget *w, QPalette::ColorRole role, const QColor &colour)
 
 } // namespace
 
-// What the sequence shows, on the dialog's controls.
-class TaskDialog::View : public zor::tasks::TaskView
+// What the sequence tells, on the dialog's controls.
+class TaskDialog::Choreography : public tasks::TaskObserver
 {
 public:
-    View(TaskDialog &form, TransferWindow &transferWindow) : m_form(form), m_transferWindow(transferWindow) {}
+    explicit Choreography(TaskDialog &form) : m_form(form) {}
 
-    void clearInfo() override { m_form.Info->clear(); }
-    void addInfo(const QString &line) override { m_form.Info->appendPlainText(line); }
-    void setInfoColour(InfoColour colour) override
+    void phaseEntered(const tasks::TaskState &state) override { m_form.showPhase(state); }
+    void stepChanged(tasks::Step step) override { m_form.Label1->setText(tasks::stepName(step)); }
+    void verdictChanged(tasks::Verdict verdict) override
     {
-        const QColor c = colour == InfoColour::Lime  ? kLime
-                         : colour == InfoColour::Red ? kRed
-                                                     : QColor(Qt::white);
+        const QColor c = verdict == tasks::Verdict::Succeeded ? kLime
+                         : verdict == tasks::Verdict::Failed  ? kRed
+                                                              : QColor(Qt::white);
         setBackground(m_form.Info, QPalette::Base, c);
     }
-    void setLabel1(const QString &text) override { m_form.Label1->setText(text); }
-    void setTasklabel(const QString &text) override { m_form.tasklabel->setText(text); }
-    void setCaption(Control control, const QString &text) override
+    void messagesCleared() override { m_form.Info->clear(); }
+    void message(const tasks::Message &message) override
     {
-        if (auto *button = qobject_cast<QPushButton *>(widgetFor(control)))
-            button->setText(text);
-        else if (auto *label = qobject_cast<QLabel *>(widgetFor(control)))
-            label->setText(text);
+        m_form.Info->appendPlainText(message.text);
     }
-    void setVisible(Control control, bool visible) override
+    void passEnded() override
     {
-        widgetFor(control)->setVisible(visible);
+        // The transfer window has closed: the dialog is the active window again.
+        m_form.m_active = true;
+        m_form.activateWindow();
     }
-    void setEnabled(Control control, bool enabled) override
+    void configurationDecoded() override { emit m_form.recordDecoded(); }
+    void errorOccurred(const QString &, const QString &boxText) override
     {
-        widgetFor(control)->setEnabled(enabled);
+        zor::desktop().errorBox(boxText);
     }
-    void setFocus(Control control) override { widgetFor(control)->setFocus(); }
-    QString anzeigeText() const override { return m_form.Anzeige->editText(); }
-    void setAnzeigeText(const QString &text) override { m_form.Anzeige->setEditText(text); }
-    void showTransferWindow() override { m_transferWindow.show(); }
-    void activate() override { m_form.activateWindow(); }
 
 private:
-    QWidget *widgetFor(Control control) const
-    {
-        switch (control) {
-        case Control::weiterbutton:
-            return m_form.weiterbutton;
-        case Control::Abbruchbutton:
-            return m_form.Abbruchbutton;
-        case Control::nochmalbutton:
-            return m_form.nochmalbutton;
-        case Control::Fertigbutton:
-            return m_form.Fertigbutton;
-        case Control::KalPan:
-            return m_form.KalPan;
-        case Control::Anzeige:
-            return m_form.Anzeige;
-        case Control::OKButton:
-            return m_form.OKButton;
-        }
-        return nullptr;
-    }
-
     TaskDialog &m_form;
-    TransferWindow &m_transferWindow;
 };
 
-TaskDialog::TaskDialog(zor::Scheduler &scheduler, zor::link::Link &link, TransferWindow &transferWindow,
-                           zor::tasks::TaskHost &host, QWidget *parent)
-    : QDialog(parent)
+TaskDialog::TaskDialog(zor::Scheduler &scheduler, zor::link::Link &link,
+                       TransferWindow &transferWindow, QWidget *parent)
+    : QDialog(parent), m_transferWindow(transferWindow)
 {
     buildControls();
-    m_view = std::make_unique<View>(*this, transferWindow);
-    m_sequence =
-        std::make_unique<zor::tasks::TaskSequence>(scheduler, link, transferWindow.cycle(), *m_view, host);
+    m_sequence = std::make_unique<tasks::TaskSequence>(scheduler, link, transferWindow.cycle());
+    m_choreography = std::make_unique<Choreography>(*this);
+    m_sequence->addObserver(m_choreography.get());
     connectControls();
 }
 
-TaskDialog::~TaskDialog() = default;
+TaskDialog::~TaskDialog()
+{
+    m_sequence->removeObserver(m_choreography.get());
+}
 
 void TaskDialog::buildControls()
 {
@@ -138,8 +118,83 @@ void TaskDialog::connectControls()
     connect(nochmalbutton, &QPushButton::clicked, this, &TaskDialog::FormShow);
     connect(OKButton, &QPushButton::clicked, this, &TaskDialog::OKButtonClick);
     connect(Anzeige, &zor::gui::MaskEdit::enterPressed, this,
-            [this] { AnzeigeKeyPress(QChar(13)); });
+            [this] { AnzeigeKeyPress(QChar(kEnterKey)); });
     connect(Anzeige, &zor::gui::MaskEdit::exited, this, &TaskDialog::AnzeigeExit);
+}
+
+// Which controls show, which is enabled and has the focus, as each phase begins.
+void TaskDialog::showPhase(const tasks::TaskState &state)
+{
+    switch (state.phase) {
+    case Phase::Asking:
+        tasklabel->setText(tasks::taskQuestion(state.kind));
+        Fertigbutton->setVisible(true);
+        Fertigbutton->setEnabled(true);
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{KalPan, Anzeige, OKButton, nochmalbutton})
+            w->setVisible(false);
+        weiterbutton->setVisible(true);
+        Abbruchbutton->setVisible(true);
+        weiterbutton->setFocus();
+        Abbruchbutton->setText(T(Text::CancelCaption));
+        nochmalbutton->setText(T(Text::RepeatCaption));
+        Fertigbutton->setText(T(Text::ReadyCaption));
+        KalPan->setText(T(Text::ReadTheDisplay));
+        break;
+    case Phase::Reading:
+        tasklabel->setText(tasks::taskTitle(state.kind));
+        for (QPushButton *b : {weiterbutton, Abbruchbutton, Fertigbutton, nochmalbutton})
+            b->setVisible(false);
+        showTransferWindow();
+        break;
+    case Phase::Writing:
+        // The prompt panel stays while a reading is written.
+        OKButton->setVisible(false);
+        Anzeige->setVisible(false);
+        showTransferWindow();
+        break;
+    case Phase::ReadingBack:
+        showTransferWindow();
+        break;
+    case Phase::Pausing:
+        KalPan->setVisible(false);
+        Anzeige->setVisible(false);
+        break;
+    case Phase::AwaitingReading:
+        KalPan->setVisible(true);
+        Anzeige->setVisible(true);
+        Anzeige->setFocus();
+        break;
+    case Phase::ReadingEntered:
+        Anzeige->setEditText(state.readingText);
+        Fertigbutton->setVisible(false);
+        OKButton->setVisible(true);
+        OKButton->setEnabled(true);
+        OKButton->setFocus(); // Anzeige loses the focus: the reading is taken once more
+        break;
+    case Phase::Finished:
+        KalPan->setVisible(false);
+        Anzeige->setVisible(false);
+        nochmalbutton->setVisible(true);
+        nochmalbutton->setEnabled(true);
+        Fertigbutton->setVisible(true);
+        Fertigbutton->setEnabled(true);
+        Fertigbutton->setFocus();
+        break;
+    case Phase::Failed:
+        nochmalbutton->setVisible(true);
+        nochmalbutton->setEnabled(true);
+        nochmalbutton->setFocus();
+        break;
+    case Phase::Idle:
+        break;
+    }
+}
+
+void TaskDialog::showTransferWindow()
+{
+    m_active = false;
+    m_transferWindow.show(); // runs the pass's cycle
 }
 
 // ---- handlers ----
@@ -170,7 +225,10 @@ void TaskDialog::done(int result)
     // Every way of closing passes here (close box, close(), reject()).
     if (isVisible() && !m_closing) {
         m_closing = true;
-        zor::guarded([this] { m_sequence->FormClose(); });
+        emit closing();
+        m_sequence->close();
+        m_active = false;
+        emit closed();
         m_closing = false;
     }
     QDialog::done(result);
@@ -178,12 +236,13 @@ void TaskDialog::done(int result)
 
 void TaskDialog::FormShow()
 {
-    zor::guarded([this] { m_sequence->FormShow(); });
+    m_sequence->prepare(m_request ? m_request() : tasks::TaskRequest{});
+    m_active = true;
 }
 
 void TaskDialog::weiterbuttonClick()
 {
-    zor::guarded([this] { m_sequence->weiterbuttonClick(); });
+    m_sequence->start();
 }
 
 void TaskDialog::FertigbuttonClick()
@@ -193,15 +252,15 @@ void TaskDialog::FertigbuttonClick()
 
 void TaskDialog::AnzeigeExit()
 {
-    zor::guarded([this] { m_sequence->AnzeigeExit(); });
+    m_sequence->enterReading(Anzeige->editText());
 }
 
 void TaskDialog::AnzeigeKeyPress(QChar key)
 {
-    zor::guarded([this, key] { m_sequence->AnzeigeKeyPress(key); });
+    if (key.unicode() == kEnterKey) AnzeigeExit();
 }
 
 void TaskDialog::OKButtonClick()
 {
-    zor::guarded([this] { m_sequence->OKButtonClick(); });
+    m_sequence->confirmReading();
 }

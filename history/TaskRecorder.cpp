@@ -2,7 +2,6 @@
 
 #include "history/HistoryStore.h"
 #include "platform/Error.h"
-#include "tasks/TaskSequence.h"
 #include "texts/Phrase.h"
 
 #include <QFile>
@@ -14,16 +13,16 @@ namespace {
 constexpr Phrase kNotStored{"Verlauf nicht gespeichert (das Gerät ist davon nicht betroffen): %1",
                             "history not saved (the device is not affected): %1"};
 
-TaskName nameOf(tasks::TaskKindValue kind)
+TaskName nameOf(tasks::TaskKind kind)
 {
     switch (kind) {
-    case tasks::TaskKindValue::Read:
+    case tasks::TaskKind::Read:
         return TaskName::Read;
-    case tasks::TaskKindValue::Write:
+    case tasks::TaskKind::Write:
         return TaskName::Write;
-    case tasks::TaskKindValue::CalibrateAndWrite:
+    case tasks::TaskKind::CalibrateAndWrite:
         return TaskName::Calibrate;
-    case tasks::TaskKindValue::Restore:
+    case tasks::TaskKind::Restore:
         return TaskName::Restore;
     }
     return TaskName::Read;
@@ -45,7 +44,7 @@ TaskRecorder::TaskRecorder(HistoryStore &store, std::function<TaskContext()> con
 {
 }
 
-void TaskRecorder::taskStarted(tasks::TaskKindValue kind)
+void TaskRecorder::taskStarted(tasks::TaskKind kind)
 {
     const TaskContext c = m_context ? m_context() : TaskContext{};
     TaskRecord r;
@@ -62,33 +61,27 @@ void TaskRecorder::taskStarted(tasks::TaskKindValue kind)
     m_record = r;
 }
 
-void TaskRecorder::readPassEvaluated(bool ok, const meter::Words &words)
-{
-    if (m_record && ok) m_record->asFound = words;
-}
-
-void TaskRecorder::writePassStarted(const meter::Words &words)
+void TaskRecorder::meterChanged(const tasks::MeterWords &meter)
 {
     if (!m_record) return;
-    m_record->asLeft = words;
-    m_record->asLeftAcknowledged = false;
-    m_record->note = notesFor ? notesFor(words).join(u'\n') : QString();
-}
-
-void TaskRecorder::writePassEvaluated(bool ok)
-{
-    if (m_record) m_record->asLeftAcknowledged = ok;
-}
-
-void TaskRecorder::readBackEvaluated(bool ok, const meter::Words &words)
-{
-    if (m_record && ok) m_record->readBack = words;
+    m_record->asFound = meter.asFound;
+    if (meter.written != m_record->asLeft)
+        m_record->note = meter.written && notesFor ? notesFor(*meter.written).join(u'\n') : QString();
+    m_record->asLeft = meter.written;
+    m_record->asLeftAcknowledged = meter.acknowledged;
+    m_record->readBack = meter.readBack;
 }
 
 void TaskRecorder::readingConfirmed(tasks::CalibrationStep step, qint64 reading)
 {
     if (!m_record) return;
-    (step == tasks::CalibrationStep::Offset ? m_record->offsetReading : m_record->gainReading) = reading;
+    (step == tasks::CalibrationStep::Offset ? m_record->offsetReading : m_record->gainReading) =
+        reading;
+}
+
+void TaskRecorder::taskStopped(const QString &why)
+{
+    taskEnded(false, why);
 }
 
 void TaskRecorder::taskEnded(bool ok, const QString &failure)

@@ -39,13 +39,11 @@ public:
     // note stays with the record.
     std::function<QStringList(const meter::Words &)> notesFor;
 
-    void taskStarted(tasks::TaskKindValue kind) override;
-    void readPassEvaluated(bool ok, const meter::Words &words) override;
-    void writePassStarted(const meter::Words &words) override;
-    void writePassEvaluated(bool ok) override;
-    void readBackEvaluated(bool ok, const meter::Words &words) override;
+    void taskStarted(tasks::TaskKind kind) override;
+    void meterChanged(const tasks::MeterWords &meter) override;
     void readingConfirmed(tasks::CalibrationStep step, qint64 reading) override;
     void taskEnded(bool ok, const QString &failure) override;
+    void taskStopped(const QString &why) override;
 
 private:
     HistoryStore &m_store;

@@ -5,16 +5,14 @@
 #include "meter/MeterLimits.h"
 #include "platform/Error.h"
 #include "tasks/TaskSequence.h"
+#include "tasks/TaskTexts.h"
 #include "texts/TextTable.h"
 
 #include <cmath>
 
 namespace zor::tasks {
 
-
 namespace {
-
-constexpr quint8 kEnterKey = 13;
 
 // Trunc(2000 / reading × 8192 + 0.5); a reading of 0 gives 1.
 qint32 gainFactorFor(qint64 reading)
@@ -27,44 +25,39 @@ qint32 gainFactorFor(qint64 reading)
 
 void TaskSequence::calibrationStep()
 {
-    if (m_state.GainStep) {
+    if (m_gainStep) {
         m_link.SetInterfaceLines(m_link.PortName, true, true, true);
         openReading(CalibrationStep::Gain);
-    } else if (!m_state.CalibrationDone) {
+    } else if (!m_calibrationDone) {
         m_link.SetInterfaceLines(m_link.PortName, true, true, true);
         m_offsettimer->start();
         openReading(CalibrationStep::Offset);
     } else {
         // The meter holds its new calibration: nothing to give back any more.
         m_giveBack.reset();
-        m_view.setLabel1(QString());
-        m_view.setVisible(Control::KalPan, false);
-        m_view.setVisible(Control::Anzeige, false);
+        setStep(Step::None);
         if (m_verify) {
             m_readBackNext = true;
+            enter(Phase::Pausing);
             return;
         }
-        m_view.clearInfo();
-        m_view.addInfo(T(Text::CalibrationSucceeded));
-        showFinishButtons();
+        clearMessages();
+        tell(MessageKind::Result, T(Text::CalibrationSucceeded));
+        enter(Phase::Finished);
         endTask(true);
     }
 }
 
 void TaskSequence::openReading(CalibrationStep step)
 {
-    const Text stepEntry = step == CalibrationStep::Gain ? Text::AdjustGain : Text::AdjustOffset;
-    m_view.clearInfo();
-    m_view.addInfo(T(stepEntry));
-    m_view.addInfo(T(Text::WaitForStableReading));
-    m_view.addInfo(T(Text::ConfirmWithEnter));
-    m_view.setLabel1(T(stepEntry));
-    m_view.setVisible(Control::KalPan, true);
-    m_view.setVisible(Control::Anzeige, true);
-    m_readingOpen = true;
-    m_readingTaken = false;
-    m_view.setFocus(Control::Anzeige);
-    if (onReadingWanted) onReadingWanted(step);
+    const Step named = step == CalibrationStep::Gain ? Step::AdjustGain : Step::AdjustOffset;
+    clearMessages();
+    tell(MessageKind::Step, stepName(named));
+    tell(MessageKind::Prompt, T(Text::WaitForStableReading));
+    tell(MessageKind::Prompt, T(Text::ConfirmWithEnter));
+    setStep(named);
+    m_state.reading = step;
+    enter(Phase::AwaitingReading);
 }
 
 void TaskSequence::offsettimerTimer()
@@ -76,32 +69,20 @@ void TaskSequence::offsettimerTimer()
     }
 }
 
-void TaskSequence::AnzeigeKeyPress(QChar key)
-{
-    if (key.unicode() == kEnterKey) AnzeigeExit();
-}
-
-void TaskSequence::AnzeigeExit()
-{
-    if (m_readingOpen) step([this] { takeReading(); });
-}
-
-void TaskSequence::takeReading()
+void TaskSequence::takeReading(const QString &text)
 {
     qint64 number = 0;
     try {
-        number = config::roundHalfEven(config::parseDecimal(m_view.anzeigeText()));
+        number = config::roundHalfEven(config::parseDecimal(text));
     } catch (const ConvertError &) {
-        m_view.addInfo(T(Text::InputError));
+        tell(MessageKind::Check, T(Text::InputError));
         number = 0;
     }
-    const QString shown = config::padField(QString::number(number));
 
-    if (!m_state.GainStep) {
+    if (!m_gainStep) {
         refuse(meter::checkOffsetReading(number));
         m_block.OffsetReading = static_cast<qint16>(static_cast<quint16>(number & 0xFFFF));
         m_block.ParamWords[0] = static_cast<quint16>(m_block.OffsetReading);
-        m_view.setAnzeigeText(shown);
     } else {
         meter::DeviceBlock calibrated = m_block;
         calibrated.GainFactor = gainFactorFor(number);
@@ -109,41 +90,30 @@ void TaskSequence::takeReading()
         m_block.GainFactor = calibrated.GainFactor;
         m_block.ParamWords[0] = static_cast<quint16>(m_block.OffsetReading);
         m_block.ParamWords[2] = static_cast<quint16>(m_block.GainFactor & 0xFFFF);
-        meter::EncodeConfiguration(m_block, m_host.record());
-        m_view.setAnzeigeText(shown);
+        meter::EncodeConfiguration(m_block, record());
     }
 
     m_reading = number;
-    m_readingTaken = true;
-    m_view.setVisible(Control::Fertigbutton, false);
-    m_view.setVisible(Control::OKButton, true);
-    m_view.setEnabled(Control::OKButton, true);
-    m_view.setFocus(Control::OKButton);
+    m_state.readingText = config::padField(QString::number(number));
+    enter(Phase::ReadingEntered);
 }
 
-void TaskSequence::OKButtonClick()
+void TaskSequence::writeReading()
 {
-    if (m_readingTaken) step([this] { confirmReading(); });
-}
-
-void TaskSequence::confirmReading()
-{
-    m_readingOpen = false;
-    m_readingTaken = false;
-    m_view.setVisible(Control::OKButton, false);
-    m_view.setVisible(Control::Anzeige, false);
-    if (m_observer) m_observer->readingConfirmed(m_state.GainStep ? CalibrationStep::Gain : CalibrationStep::Offset, m_reading);
-    if (m_state.GainStep) {
-        m_state.GainStep = false;
-        m_state.CalibrationDone = true;
-        m_view.addInfo(T(Text::CalibratingGain));
-        m_view.addInfo(T(Text::ConfigurationReceived));
+    const CalibrationStep step = m_gainStep ? CalibrationStep::Gain : CalibrationStep::Offset;
+    notify([this, step](TaskObserver &o) { o.readingConfirmed(step, m_reading); });
+    if (m_gainStep) {
+        m_gainStep = false;
+        m_calibrationDone = true;
+        tell(MessageKind::Step, T(Text::CalibratingGain));
+        tell(MessageKind::Step, T(Text::ConfigurationReceived));
     } else {
-        m_view.addInfo(T(Text::CalibratingOffset));
-        m_state.GainStep = true;
+        tell(MessageKind::Step, T(Text::CalibratingOffset));
+        m_gainStep = true;
+        m_state.reading = CalibrationStep::Gain;
     }
-    addInfoWithPort(Text::WriteDataTo);
-    startPass(meter::kWriteReplyBytes);
+    tellWithPort(MessageKind::Pass, Text::WriteDataTo);
+    startPass(meter::kWriteReplyBytes, Phase::Writing);
 }
 
 } // namespace zor::tasks

@@ -278,7 +278,13 @@ int main(int argc, char *argv[])
     };
     double cpu0 = 0;
     double meterCpu0 = 0;
-    dialog.sequence().onTaskEnded = [&](bool ok) {
+    // The end of the task, as the dialog shows it.
+    struct TaskEnd : zor::tasks::TaskObserver
+    {
+        std::function<void(bool)> ended;
+        void taskEnded(bool ok, const QString &) override { ended(ok); }
+    } taskEnd;
+    taskEnd.ended = [&](bool ok) {
         run.endMs = now();
         run.ok = ok;
         run.cpuMs = zor::bench::ownCpuMs() - cpu0;
@@ -286,6 +292,7 @@ int main(int argc, char *argv[])
         if (stress) stress->stop();
         QTimer::singleShot(0, &dialog, [&dialog] { dialog.close(); });
     };
+    dialog.sequence().addObserver(&taskEnd);
     QTimer limit;
     limit.setSingleShot(true);
     limit.setInterval(kTaskLimitMs);
@@ -427,6 +434,7 @@ int main(int argc, char *argv[])
                     figures.failedTransfers, options.runs,
                     qPrintable(zor::bench::schedulingText()), zor::bench::loadAverage());
     std::fflush(stdout);
+    dialog.sequence().removeObserver(&taskEnd);
     zor::setDesktop(nullptr);
     return figures.failedTransfers == 0 && figures.failedSenders == 0 ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "tests/gui/MainWindowFixture.h"
 
 #include "gui/PortDialog.h"
+#include "gui/TaskDialog.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -289,17 +290,20 @@ TEST_F(MainWindowFixture, TaskButtonsSetTheSelector)
 {
     writeInitFile(settingsFile(savedState(QStringLiteral("0"))));
     start();
+    using zor::tasks::TaskKind;
     struct Case
     {
         const char *button;
-        bool calibrate, configure;
-    } cases[] = {{"Readbutt", false, false}, {"Skalbutt", false, true}, {"KalParButt", true, true}};
+        TaskKind kind; // of the selector: calibrate and configure, configure, neither
+    } cases[] = {{"Readbutt", TaskKind::Read}, {"Skalbutt", TaskKind::Write}, {"KalParButt", TaskKind::CalibrateAndWrite}};
     for (const Case &c : cases) {
         int opened = 0;
-        MainWindow::setModalRunner([&](QDialog &) {
+        MainWindow::setModalRunner([&](QDialog &d) {
             ++opened;
-            EXPECT_EQ(form()->TaskCalibrate(), c.calibrate) << c.button;
-            EXPECT_EQ(form()->TaskConfigure(), c.configure) << c.button;
+            auto &task = static_cast<TaskDialog &>(d);
+            task.show();
+            EXPECT_EQ(task.sequence().state().kind, c.kind) << c.button;
+            task.close();
         });
         child<QPushButton>(c.button)->click();
         EXPECT_EQ(opened, 1) << c.button;

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QMenu>
+#include <QPushButton>
 
 using zor::sim::LineEvent;
 
@@ -114,6 +115,33 @@ TEST_F(PortsAndSwitchesTest, ReturningFromAnyOfOurWindowsDrivesTheLinesAgain)
     EXPECT_TRUE(child<QCheckBox>("switchsignal")->isEnabled());
     m_clock.advance(200);
     EXPECT_TRUE(child<QCheckBox>("switchpower")->isEnabled());
+}
+
+TEST_F(PortsAndSwitchesTest, ClosingTheTaskDialogLocksBothSwitchesAndGivesThePortTheirLevels)
+{
+    auto *power = child<QCheckBox>("switchpower");
+    auto *signal = child<QCheckBox>("switchsignal");
+    signal->click(); // signal off; power stays ticked
+    m_clock.advance(600);
+    bool closed = false;
+    MainWindow::setModalRunner([&](QDialog &d) {
+        d.show();
+        EXPECT_TRUE(m_port->rts()) << "the task has the signal on";
+        d.close();
+        closed = true;
+        EXPECT_FALSE(power->isEnabled());
+        EXPECT_FALSE(signal->isEnabled());
+        for (const char *timer : {"powerontimer", "Timer2", "Timer3"})
+            EXPECT_TRUE(form()->timer(timer).isActive()) << timer;
+        EXPECT_TRUE(m_port->dtr()) << "the ticked power switch";
+        EXPECT_FALSE(m_port->rts()) << "an unticked switch keeps the level it gave";
+    });
+    child<QPushButton>("Readbutt")->click();
+    ASSERT_TRUE(closed);
+    m_clock.advance(600);
+    EXPECT_TRUE(power->isEnabled());
+    EXPECT_TRUE(signal->isEnabled());
+    EXPECT_FALSE(m_port->rts());
 }
 
 TEST_F(PortsAndSwitchesTest, AssignmentWindowFollowsComPortSetupAndOpensOnComInfoToo)

@@ -48,9 +48,13 @@ TEST_F(DialogTest, ShowingAsksTheQuestionOfTheTask)
         Task task;
         Text question;
         Text running;
-    } rows[] = {{Task::Read, Text::QuestionRead, Text::TaskRead},
-                {Task::Write, Text::QuestionWrite, Text::TaskWrite},
-                {Task::CalibrateAndWrite, Text::QuestionCalibrateAndWrite, Text::TaskCalibrateAndWrite}};
+    } rows[] = {
+        // clang-format off
+        {Task::Read, Text::QuestionRead, Text::TaskRead},
+        {Task::Write, Text::QuestionWrite, Text::TaskWrite},
+        {Task::CalibrateAndWrite, Text::QuestionCalibrateAndWrite, Text::TaskCalibrateAndWrite},
+        // clang-format on
+    };
     for (const auto &row : rows) {
         SCOPED_TRACE(T(row.question).toStdString());
         open(row.task);
@@ -95,18 +99,9 @@ struct ReadCase
 
 // clang-format off
 const ReadCase kReadCases[] = {
-    {"polarity both, dp 2, 0 to 20 as 0 to 2000",
-     {0, 0, 0, 0, 128, 2, 12000, 0, 0, 10000, 12000, 10000, 12000, 11000, 10900, 0},
-     2, false, ContactMode::Norm,
-     {q("    0"), q("   20"), q("    0"), q(" 2000"), q(" 1000"), q("  900")}},
-    {"calibrated meter with word 8",
-     {65533, 0, 8200, 2049, 192, 0, 3048, 3048, 48879, 10400, 12000, 9500, 11500, 10700, 10700, 1},
-     0, false, ContactMode::Inv,
-     {q("    4"), q("   20"), q(" -500"), q(" 1500"), q("  700"), q("  700")}},
-    {"gwno with bit 6",
-     {0, 0, 8192, 2049, 64, 3, 5000, 4500, 1, 10000, 11000, 10000, 19999, 12000, 10500, 1},
-     3, true, ContactMode::No,
-     {q("    0"), q("   10"), q("    0"), q(" 9999"), q(" 2000"), q("  500")}},
+    {"polarity both, dp 2, 0 to 20 as 0 to 2000", {0, 0, 0, 0, 128, 2, 12000, 0, 0, 10000, 12000, 10000, 12000, 11000, 10900, 0}, 2, false, ContactMode::Norm, {q("    0"), q("   20"), q("    0"), q(" 2000"), q(" 1000"), q("  900")}},
+    {"calibrated meter with word 8", {65533, 0, 8200, 2049, 192, 0, 3048, 3048, 48879, 10400, 12000, 9500, 11500, 10700, 10700, 1}, 0, false, ContactMode::Inv, {q("    4"), q("   20"), q(" -500"), q(" 1500"), q("  700"), q("  700")}},
+    {"gwno with bit 6", {0, 0, 8192, 2049, 64, 3, 5000, 4500, 1, 10000, 11000, 10000, 19999, 12000, 10500, 1}, 3, true, ContactMode::No, {q("    0"), q("   10"), q("    0"), q(" 9999"), q(" 2000"), q("  500")}},
 };
 // clang-format on
 
@@ -122,7 +117,8 @@ TEST_P(ReadTask, WritesTheWordsBackThenTakesThemOver)
     form.weiterbutton->click();
     finishPass();
 
-    EXPECT_EQ(info(), (QStringList{com1(Text::ReadingFrom), kInterfaceOk, T(Text::ConnectionOk), T(Text::DataOk)}));
+    EXPECT_EQ(info(), (QStringList{com1(Text::ReadingFrom), kInterfaceOk, T(Text::ConnectionOk),
+                                   T(Text::DataOk)}));
     EXPECT_EQ(infoColour(), kLime);
     EXPECT_EQ(form.sequence().block().ReadWords, c.words);
     EXPECT_EQ(host.decoded, 0) << "nothing is taken over before the words went back";
@@ -162,8 +158,10 @@ TEST_F(DialogTest, AReadOfWordsNoConfiguredMeterHoldsIsTakenOverWithAWarning)
     const QStringList lines = info();
     ASSERT_EQ(lines.size(), 5) << lines.join(u'|').toStdString();
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Warning: the device holds values")));
-    EXPECT_EQ(lines[3], QStringLiteral("decimal point (DecimalPoint, word 5) = 255, allowed: 0 … 4"));
-    EXPECT_EQ(lines[4], QStringLiteral("input signal (1) (Skalin1, word 9) = 555,35, allowed: -100 … 100"));
+    EXPECT_EQ(lines[3],
+              QStringLiteral("decimal point (DecimalPoint, word 5) = 255, allowed: 0 … 4"));
+    EXPECT_EQ(lines[4],
+              QStringLiteral("input signal (1) (Skalin1, word 9) = 555,35, allowed: -100 … 100"));
     EXPECT_EQ(host.decoded, 1);
 }
 
@@ -188,37 +186,18 @@ struct WriteCase
     std::map<int, quint16> words;
 };
 
+// clang-format off
 const WriteCase kWriteCases[] = {
-    {"plain 0 to 2000",
-     0,
-     2000,
-     " 1000",
-     "  900",
-     ContactMode::Norm,
-     false,
-     {{1, 0}, {3, 2049}, {4, 128}, {6, 3048}, {7, 2948}, {13, 11000}, {14, 10900}}},
-    {"negative zero point",
-     -100,
-     1900,
-     " 1000",
-     "  900",
-     ContactMode::Norm,
-     false,
-     {{1, 100}, {3, 2049}}},
+    {"plain 0 to 2000", 0, 2000, " 1000", "  900", ContactMode::Norm, false, {{1, 0}, {3, 2049}, {4, 128}, {6, 3048}, {7, 2948}, {13, 11000}, {14, 10900}}},
+    {"negative zero point", -100, 1900, " 1000", "  900", ContactMode::Norm, false, {{1, 100}, {3, 2049}}},
     {"slope clamps at 32767", 0, 31999, "    0", "    0", ContactMode::Norm, false, {{3, 32767}}},
     {"slope clamps at -32767", 0, -32000, "    0", "    0", ContactMode::Norm, false, {{3, 32770}}},
     {"gwno", 0, 2000, " 1000", "  900", ContactMode::No, false, {{6, 5000}, {7, 4500}}},
     {"gwinv", 0, 2000, " 1000", " 1000", ContactMode::Inv, false, {{4, 192}, {6, 3048}, {7, 3048}}},
     {"polarity plus", 0, 2000, " 1000", "  900", ContactMode::Norm, true, {{4, 0}}},
-    {"negative thresholds",
-     0,
-     2000,
-     "-1999",
-     "-1999",
-     ContactMode::Norm,
-     false,
-     {{6, 50}, {7, 50}, {13, 8001}, {14, 8001}}},
+    {"negative thresholds", 0, 2000, "-1999", "-1999", ContactMode::Norm, false, {{6, 50}, {7, 50}, {13, 8001}, {14, 8001}}},
 };
+// clang-format on
 
 class WriteTask : public TaskFixture, public ::testing::WithParamInterface<WriteCase>
 {
@@ -264,9 +243,9 @@ TEST_F(DialogTest, SupplyIsCycledAfterTheLastPass)
     // The cycle's end closed the port. The pause opens it (with the remembered levels: DTR on,
     // RTS off), sets the signal on and the supply off, and half a second later on again.
     const std::vector<sim::LineEvent> expected = {{end + 1000, 'D', true},
-                                                   {end + 1000, 'R', true},
-                                                   {end + 1000, 'D', false},
-                                                   {end + 1500, 'D', true}};
+                                                  {end + 1000, 'R', true},
+                                                  {end + 1000, 'D', false},
+                                                  {end + 1500, 'D', true}};
     EXPECT_EQ(linesSince(end + 1), expected);
 }
 
@@ -280,30 +259,17 @@ struct FailureCase
     std::vector<InfoLine> lines;
 };
 
+// clang-format off
 const FailureCase kFailureCases[] = {
     {"no interface", [](auto &p) { p.meter().noInterface = true; }, {InfoLine::withPort(Text::NoInterfaceAt)}},
-    {"no meter",
-     [](auto &p) { p.meter().noMeter = true; },
-     {InfoLine::interfaceOk(), InfoLine::text(Text::TransmissionError)}},
-    {"wrong acknowledgement",
-     [](auto &p) { p.meter().acknowledgement = 0x55; },
-     {InfoLine::interfaceOk(), InfoLine::text(Text::TransmissionError)}},
-    {"65 reply bytes",
-     [](auto &p) { p.meter().dropReplies = {64}; },
-     {InfoLine::interfaceOk(), InfoLine::text(Text::ConnectionOk), InfoLine::text(Text::ReceiveError)}},
-    {"68 reply bytes",
-     [](auto &p) {
-         p.meter().extraAfterReply = {{65, 2}};
-     },
-     {InfoLine::interfaceOk(), InfoLine::text(Text::ConnectionOk), InfoLine::text(Text::ReceiveError)}},
-    {"port vanishes",
-     [](auto &p) { p.vanishAfter(10, sim::VirtualMeterPort::Vanish::IoFails); },
-     {InfoLine::interfaceOk(), InfoLine::text(Text::ConnectionOk), InfoLine::text(Text::ReceiveError)}},
-    {"port cannot be opened",
-     [](auto &p) { p.cannotOpen = {1}; },
-     {InfoLine::withPort(Text::NoInterfaceAt),
-      InfoLine::literal("COM1: virtual meter lässt sich nicht öffnen: device cannot be opened")}},
+    {"no meter", [](auto &p) { p.meter().noMeter = true; }, {InfoLine::interfaceOk(), InfoLine::text(Text::TransmissionError)}},
+    {"wrong acknowledgement", [](auto &p) { p.meter().acknowledgement = 0x55; }, {InfoLine::interfaceOk(), InfoLine::text(Text::TransmissionError)}},
+    {"65 reply bytes", [](auto &p) { p.meter().dropReplies = {64}; }, {InfoLine::interfaceOk(), InfoLine::text(Text::ConnectionOk), InfoLine::text(Text::ReceiveError)}},
+    {"68 reply bytes", [](auto &p) { p.meter().extraAfterReply = {{65, 2}}; }, {InfoLine::interfaceOk(), InfoLine::text(Text::ConnectionOk), InfoLine::text(Text::ReceiveError)}},
+    {"port vanishes", [](auto &p) { p.vanishAfter(10, sim::VirtualMeterPort::Vanish::IoFails); }, {InfoLine::interfaceOk(), InfoLine::text(Text::ConnectionOk), InfoLine::text(Text::ReceiveError)}},
+    {"port cannot be opened", [](auto &p) { p.cannotOpen = {1}; }, {InfoLine::withPort(Text::NoInterfaceAt), InfoLine::literal("COM1: virtual meter lässt sich nicht öffnen: device cannot be opened")}},
 };
+// clang-format on
 
 class FailedRead : public TaskFixture, public ::testing::WithParamInterface<FailureCase>
 {
@@ -366,7 +332,7 @@ TEST_F(DialogTest, ReplyCountsAroundTheExpectedOne)
         form.weiterbutton->click();
         finishPass();
         EXPECT_EQ(cycle.RecCount, 66 + row.extraBytes);
-        EXPECT_EQ(form.sequence().state().TransferOK, row.ok);
+        EXPECT_EQ(form.sequence().state().verdict == tasks::Verdict::Succeeded, row.ok);
         form.close();
         clock.advance(3000);
     }
@@ -377,7 +343,8 @@ TEST_F(DialogTest, PortThatCannotBeOpenedIsReportedInTheMainMemoOnlyWhenOpening)
     port.cannotOpen = {1};
     open(Task::Write);
     const QStringList opening = {
-        QStringLiteral("COM1") + T(Text::CannotBeOpened), QStringLiteral("COM1") + T(Text::PerhapsInUse),
+        QStringLiteral("COM1") + T(Text::CannotBeOpened),
+        QStringLiteral("COM1") + T(Text::PerhapsInUse),
         QStringLiteral("COM1: virtual meter lässt sich nicht öffnen: device cannot be opened")};
     EXPECT_EQ(mem, opening);
     form.weiterbutton->click();
@@ -412,7 +379,9 @@ TEST_F(DialogTest, FailedWritePassOffersRepeatAndReady)
     clock.advance(1500);
     meter.noInterface = true;
     finishPass();
-    EXPECT_EQ(info(), (QStringList{T(Text::WriteConfiguration), com1(Text::WriteDataTo), com1(Text::NoInterfaceAt)})) << "check lines follow";
+    EXPECT_EQ(info(), (QStringList{T(Text::WriteConfiguration), com1(Text::WriteDataTo),
+                                   com1(Text::NoInterfaceAt)}))
+        << "check lines follow";
     EXPECT_EQ(infoColour(), kRed);
     EXPECT_TRUE(shown(form.nochmalbutton));
     EXPECT_TRUE(shown(form.Fertigbutton));
@@ -443,9 +412,13 @@ TEST_F(DialogTest, ClosingReappliesTheMainWindowSwitches)
         bool power, signal;     // ticked switches
         bool powerOn, signalOn; // PowerOn, SignalOn before
         bool dtr, rts;
-    } rows[] = {{"both ticked", true, true, false, false, true, true},
-                {"none ticked keeps the old values", false, false, true, false, true, false},
-                {"none ticked, all off", false, false, false, false, false, false}};
+    } rows[] = {
+        // clang-format off
+        {"both ticked", true, true, false, false, true, true},
+        {"none ticked keeps the old values", false, false, true, false, true, false},
+        {"none ticked, all off", false, false, false, false, false, false},
+        // clang-format on
+    };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         host.switchpower = row.power;
@@ -462,7 +435,7 @@ TEST_F(DialogTest, ClosingReappliesTheMainWindowSwitches)
                                QStringLiteral("switchsignal off")}));
         EXPECT_EQ(port.dtr(), row.dtr);
         EXPECT_EQ(port.rts(), row.rts);
-        EXPECT_FALSE(form.sequence().dialogActive());
+        EXPECT_FALSE(form.dialogActive());
     }
 }
 
@@ -533,9 +506,13 @@ TEST_F(DialogTest, ReopenedDuringATransferTheNextPassStartsAfresh)
     {
         const char *name;
         int clickAfterMs; // o.k. this long after the reopening
-    } rows[] = {{"o.k. at once", 0},
-                {"o.k. when the old cycle would have closed the port", 1500},
-                {"o.k. when the old cycle would have ended", 6000}};
+    } rows[] = {
+        // clang-format off
+        {"o.k. at once", 0},
+        {"o.k. when the old cycle would have closed the port", 1500},
+        {"o.k. when the old cycle would have ended", 6000},
+        // clang-format on
+    };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         open(Task::Write);
@@ -554,7 +531,8 @@ TEST_F(DialogTest, ReopenedDuringATransferTheNextPassStartsAfresh)
         EXPECT_TRUE(transferWindow.isVisible());
         EXPECT_EQ(transferWindow.TransferMemo->toPlainText(), QStringLiteral("reset..."));
         finishPass();
-        EXPECT_EQ(info(), (QStringList{com1(Text::ReadingFrom), kInterfaceOk, T(Text::ConnectionOk), T(Text::DataOk)}));
+        EXPECT_EQ(info(), (QStringList{com1(Text::ReadingFrom), kInterfaceOk, T(Text::ConnectionOk),
+                                       T(Text::DataOk)}));
         clock.advance(1500);
         finishPass();
         EXPECT_EQ(info(), QStringList{T(Text::WriteSucceeded)});
@@ -575,9 +553,13 @@ TEST_F(DialogTest, PendingStepsEndWithTheResetAndTheClose)
         bool wholeTask; // else only the read pass
         bool close;     // else repeat
         int afterMs;    // after the last evaluation
-    } rows[] = {{"repeat during the pause of a finished write", Task::Write, true, false, 500},
-                {"close during the pause after reading", Task::CalibrateAndWrite, false, true, 500},
-                {"close after the supply went off", Task::Read, false, true, 1200}};
+    } rows[] = {
+        // clang-format off
+        {"repeat during the pause of a finished write", Task::Write, true, false, 500},
+        {"close during the pause after reading", Task::CalibrateAndWrite, false, true, 500},
+        {"close after the supply went off", Task::Read, false, true, 1200},
+        // clang-format on
+    };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         meter.setWords(kMeterWords);

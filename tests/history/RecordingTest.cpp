@@ -1,10 +1,11 @@
-// The meter history of the task dialog's tasks: what the meter held before and after, a write
-// cut at its last reply byte, the restore after a broken calibration, a store that cannot be
-// written, and the read-back after a write.
-#include "tests/support/TaskFixture.h"
+// The meter history of the device tasks: what the meter held before and after, a write cut at
+// its last reply byte, the restore after a broken calibration, a store that cannot be written,
+// and the read-back after a write.
+#include "tests/support/SequenceFixture.h"
 
 #include "history/HistoryStore.h"
 #include "history/TaskRecorder.h"
+#include "tasks/TaskTexts.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -18,7 +19,7 @@ namespace {
 
 constexpr int kLastWriteReplyByte = meter::kWriteReplyBytes - 1;
 
-class Recording : public TaskFixture
+class Recording : public SequenceFixture
 {
 protected:
     QTemporaryDir dir;
@@ -29,7 +30,7 @@ protected:
 
     void SetUp() override
     {
-        TaskFixture::SetUp();
+        SequenceFixture::SetUp();
         ASSERT_TRUE(dir.isValid());
         useStore(dbPath);
     }
@@ -37,15 +38,19 @@ protected:
     // A fresh store and recorder on path; writes that find the file locked fail at once.
     void useStore(const QString &path)
     {
-        form.sequence().setObserver(nullptr);
+        sequence.removeObserver(recorder.get());
         recorder.reset();
         store = std::make_unique<history::HistoryStore>(path, 0);
         recorder = std::make_unique<history::TaskRecorder>(*store, [] {
-            return history::TaskContext{QStringLiteral("zor48x24"), QStringLiteral("COM1"),
-                                        QStringLiteral("/dev/virtual"), 1, {}, {}};
+            return history::TaskContext{QStringLiteral("zor48x24"),
+                                        QStringLiteral("COM1"),
+                                        QStringLiteral("/dev/virtual"),
+                                        1,
+                                        {},
+                                        {}};
         });
         recorder->onWarning = [this](const QString &line) { warnings << line; };
-        form.sequence().setObserver(recorder.get());
+        sequence.addObserver(recorder.get());
     }
 
     history::TaskRecord newest()
@@ -59,14 +64,14 @@ protected:
     {
         meter::DeviceBlock block;
         block.ParamWords = kMeterWords;
-        meter::EncodeConfiguration(block, host.rec);
+        meter::EncodeConfiguration(block, rec);
         return block.ParamWords;
     }
 };
 
 TEST_F(Recording, AWriteKeepsTheWordsBeforeAndAfter)
 {
-    open(Task::Write);
+    prepare(tasks::TaskKind::Write);
     runReadAndWrite();
     const history::TaskRecord r = newest();
     EXPECT_EQ(r.task, history::TaskName::Write);
@@ -84,50 +89,51 @@ TEST_F(Recording, AWriteKeepsTheWordsBeforeAndAfter)
 TEST_F(Recording, AReplyCutAtItsLastByteKeepsTheWordsAsFoundAndTheFailure)
 {
     meter.dropReplies = {kLastWriteReplyByte};
-    open(Task::Write);
+    prepare(tasks::TaskKind::Write);
     runReadAndWrite();
-    ASSERT_EQ(infoColour(), kRed);
+    ASSERT_EQ(told.verdict, tasks::Verdict::Failed);
     const history::TaskRecord r = newest();
     EXPECT_FALSE(r.done);
     EXPECT_EQ(r.failure, T(Text::ReceiveError));
     EXPECT_EQ(r.asFound, kMeterWords);
     EXPECT_EQ(r.asLeft, encoded());
     EXPECT_FALSE(r.asLeftAcknowledged);
-    form.close();
+    sequence.close();
     EXPECT_EQ(meterWordsAfterRestart(), encoded()) << "the meter took the words all the same";
 }
 
 TEST_F(Recording, RestoreGivesABrokenCalibrationTheWordsAsFoundBack)
 {
-    open(Task::CalibrateAndWrite);
+    prepare(tasks::TaskKind::CalibrateAndWrite);
     runCalibration([this] { meter.cutFrames = {meter.framesSeen() + 1}; }); // the final write
-    ASSERT_EQ(infoColour(), kRed);
+    ASSERT_EQ(told.verdict, tasks::Verdict::Failed);
     const history::TaskRecord broken = newest();
     EXPECT_EQ(broken.task, history::TaskName::Calibrate);
     EXPECT_FALSE(broken.done);
     EXPECT_EQ(broken.asFound, kMeterWords);
     EXPECT_EQ(broken.offsetReading, -3);
     EXPECT_EQ(broken.gainReading, 1998);
-    EXPECT_EQ(form.sequence().wordsToGiveBack(), kMeterWords);
-    form.close();
+    EXPECT_EQ(sequence.wordsToGiveBack(), kMeterWords);
+    sequence.close();
     const meter::Words calibrated = meterWordsAfterRestart();
     ASSERT_NE(calibrated[0], kMeterWords[0]);
     ASSERT_NE(calibrated[2], kMeterWords[2]);
 
-    host.restore = broken.asFound;
-    open(Task::Write);
-    EXPECT_EQ(form.tasklabel->text(), QStringLiteral("Aufgezeichnete Gerätedaten zurückschreiben?"));
-    form.weiterbutton->click();
+    prepareRestore(*broken.asFound);
+    EXPECT_EQ(tasks::taskQuestion(sequence.state().kind),
+              QStringLiteral("Aufgezeichnete Gerätedaten zurückschreiben?"));
+    sequence.start();
     finishPass();
     clock.advance(1500);
     finishPass();
     clock.advance(1500);
     finishPass(); // the read-back
-    EXPECT_EQ(infoColour(), kLime);
-    EXPECT_EQ(info(), (QStringList{QStringLiteral("Das Gerät hält wieder die aufgezeichneten Daten."),
-                                   QStringLiteral("Zurückgelesen: alle 16 Wörter wie geschrieben.")}));
+    EXPECT_EQ(told.verdict, tasks::Verdict::Succeeded);
+    EXPECT_EQ(info(),
+              (QStringList{QStringLiteral("Das Gerät hält wieder die aufgezeichneten Daten."),
+                           QStringLiteral("Zurückgelesen: alle 16 Wörter wie geschrieben.")}));
     EXPECT_EQ(meter.words(), kMeterWords) << "words 0 and 2 included";
-    EXPECT_FALSE(form.sequence().wordsToGiveBack());
+    EXPECT_FALSE(sequence.wordsToGiveBack());
     const history::TaskRecord restore = newest();
     EXPECT_EQ(restore.task, history::TaskName::Restore);
     EXPECT_TRUE(restore.done);
@@ -148,7 +154,8 @@ TEST_F(Recording, AStoreThatCannotBeWrittenGivesOneWarningAndTheTaskGoesOn)
              const QString path = dir.filePath(QStringLiteral("locked.sqlite"));
              useStore(path);
              store->list(); // the tables exist
-             auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+             auto db =
+                 QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
              db.setDatabaseName(path);
              EXPECT_TRUE(db.open());
              EXPECT_TRUE(QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE")));
@@ -175,13 +182,13 @@ TEST_F(Recording, AStoreThatCannotBeWrittenGivesOneWarningAndTheTaskGoesOn)
         meter.setWords(kMeterWords);
         const QString path = row.prepare();
         useStore(path);
-        open(Task::Write);
+        prepare(tasks::TaskKind::Write);
         runReadAndWrite();
         EXPECT_EQ(info(), QStringList{T(Text::WriteSucceeded)});
         EXPECT_EQ(meterWordsAfterRestart(), encoded());
         ASSERT_EQ(warnings.size(), 1);
         EXPECT_TRUE(warnings[0].contains(path)) << warnings[0].toStdString();
-        form.close();
+        sequence.close();
         clock.advance(3000);
     }
     QSqlDatabase::database(QStringLiteral("locker"), false).close();
@@ -196,45 +203,51 @@ TEST_F(Recording, ReadBackAfterWriteCatchesAWordTheMeterDidNotStore)
         std::set<int> unstored;
         QStringList info;
     } rows[] = {
-        {"all stored", {}, {T(Text::WriteSucceeded), QStringLiteral("Zurückgelesen: alle 16 Wörter wie geschrieben.")}},
+        {"all stored",
+         {},
+         {T(Text::WriteSucceeded),
+          QStringLiteral("Zurückgelesen: alle 16 Wörter wie geschrieben.")}},
         {"word 13 not stored",
          {13},
          {QStringLiteral("Fehler: das Gerät hat nicht alle Wörter gespeichert!"),
           QStringLiteral("Wort 13: geschrieben 12000, gelesen 11000")}},
     };
-    host.verify = true;
+    verify = true;
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         meter.setWords(kMeterWords);
         meter.unstoredWords = row.unstored;
-        open(Task::Write);
+        prepare(tasks::TaskKind::Write);
         runReadAndWrite();
-        EXPECT_EQ(infoColour(), kLime) << "the write pass itself succeeded";
-        EXPECT_FALSE(shown(form.Fertigbutton)) << "the read-back follows";
+        EXPECT_EQ(told.verdict, tasks::Verdict::Succeeded) << "the write pass itself succeeded";
+        EXPECT_EQ(phase(), tasks::Phase::Pausing) << "the read-back follows";
         clock.advance(1500);
         finishPass();
         EXPECT_EQ(info(), row.info);
-        EXPECT_EQ(infoColour(), row.unstored.empty() ? kLime : kRed);
-        EXPECT_TRUE(shown(form.Fertigbutton));
+        EXPECT_EQ(told.verdict,
+                  row.unstored.empty() ? tasks::Verdict::Succeeded : tasks::Verdict::Failed);
+        EXPECT_EQ(phase(), tasks::Phase::Finished);
         const history::TaskRecord r = newest();
         EXPECT_EQ(r.done, row.unstored.empty());
         EXPECT_EQ(r.readBack, meter.words());
-        form.close();
+        sequence.close();
         clock.advance(3000);
     }
 }
 
 TEST_F(Recording, ACalibrationReadsBackAfterItsFinalWriteWhenAsked)
 {
-    host.verify = true;
-    open(Task::CalibrateAndWrite);
+    verify = true;
+    prepare(tasks::TaskKind::CalibrateAndWrite);
     runCalibration();
-    EXPECT_FALSE(shown(form.Fertigbutton)) << "the read-back follows";
-    EXPECT_FALSE(form.sequence().wordsToGiveBack()) << "the meter took its new calibration";
+    EXPECT_EQ(phase(), tasks::Phase::Pausing) << "the read-back follows";
+    EXPECT_FALSE(sequence.wordsToGiveBack()) << "the meter took its new calibration";
     clock.advance(1500);
     finishPass();
-    EXPECT_EQ(info(), (QStringList{T(Text::CalibrationSucceeded), QStringLiteral("Zurückgelesen: alle 16 Wörter wie geschrieben.")}));
-    EXPECT_EQ(infoColour(), kLime);
+    EXPECT_EQ(info(),
+              (QStringList{T(Text::CalibrationSucceeded),
+                           QStringLiteral("Zurückgelesen: alle 16 Wörter wie geschrieben.")}));
+    EXPECT_EQ(told.verdict, tasks::Verdict::Succeeded);
     const history::TaskRecord r = newest();
     EXPECT_TRUE(r.done);
     EXPECT_EQ(r.readBack, r.asLeft);

@@ -3,11 +3,11 @@
 // A calibration as the history keeps it, every field set: 0 … 20 mA onto 0,00 … 20,00 with the
 // contact on at 10,00 and off at 9,00; the calibration changed words 0 and 2.
 #include "history/TaskRecord.h"
+#include "tests/support/MeterWords.h"
 
 namespace zor::test {
 
-inline constexpr meter::Words kFoundWords = {7,     0,     8300,  2049,  128,   2,     3048,  2948,
-                                            48879, 10000, 12000, 10000, 12000, 11000, 10900, 1};
+inline constexpr meter::Words kFoundWords = kMeterWords;
 
 inline history::TaskRecord sampleRecord()
 {

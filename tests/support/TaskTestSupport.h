@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/Record.h"
+#include "tests/support/RecordingEffects.h"
 
 #include <QStringList>
 #include <cctype>
@@ -9,17 +10,6 @@
 #include <string>
 
 namespace zor::test {
-
-// Memo lines and beeps of the configuration operations, in order.
-class RecordingEffects : public config::Effects
-{
-public:
-    void beep() override { events << QStringLiteral("beep"); }
-    void appendMem(const QString &line) override { events << line; }
-    void clearMem() override { events << QStringLiteral("<clear>"); }
-
-    QStringList events;
-};
 
 // The six field texts the meter's words carry, as the masked fields show them.
 struct Fields

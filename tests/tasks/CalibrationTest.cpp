@@ -1,123 +1,99 @@
-// The calibrate-and-write task: start values, offset and gain readings, the three write passes
-// and the line switching of every step.
-#include "tests/support/TaskFixture.h"
+// The calibrate-and-write task driven by its verbs: start values, offset and gain readings, the
+// three write passes, refused readings and the line switching of every step.
+#include "tests/support/SequenceFixture.h"
 
 using namespace zor;
 using namespace zor::test;
 using sim::LineEvent;
+using tasks::CalibrationStep;
+using tasks::Phase;
+using tasks::Step;
 
 namespace {
 
-constexpr meter::Words kStartWords = {0, 0, 8192, 2048, 128, 0, 8192, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-
-class Calibration : public TaskFixture
+class Calibration : public SequenceFixture
 {
 protected:
     void SetUp() override
     {
-        TaskFixture::SetUp();
-        host.rec.zeroDisplay = 0;
-        host.rec.fullScaleDisplay = 2000;
-        host.rec.relaisOn = QStringLiteral(" 1000");
-        host.rec.relaisOff = QStringLiteral("  900");
-        host.rec.decimalPoint = 1;
+        SequenceFixture::SetUp();
+        rec.zeroDisplay = 0;
+        rec.fullScaleDisplay = 2000;
+        rec.relaisOn = QStringLiteral(" 1000");
+        rec.relaisOff = QStringLiteral("  900");
+        rec.decimalPoint = 1;
     }
 
     // Read pass, pause, write pass with the start values: the offset step is open.
     void reachOffsetStep()
     {
-        open(Task::CalibrateAndWrite);
-        form.weiterbutton->click();
-        finishPass();
-        clock.advance(1500);
-        ASSERT_EQ(info(), (QStringList{zor::T(Text::Initialise), com1(Text::WriteDataTo)}));
-        ASSERT_EQ(form.Label1->text(), zor::T(Text::Initialise));
-        finishPass();
+        prepare(tasks::TaskKind::CalibrateAndWrite);
+        runReadAndWrite();
         m_stepStart = clock.nowMs();
     }
-    void confirm() { form.OKButton->click(); }
-    // Types a reading, confirms it and runs the write pass up to the next step.
-    void confirmReading(const QString &reading)
+    // Enters a reading, confirms it and runs the write pass up to the next step.
+    void writeReading(const QString &reading)
     {
-        typeReading(reading);
-        confirm();
+        sequence.enterReading(reading);
+        sequence.confirmReading();
         finishPass();
         m_stepStart = clock.nowMs();
     }
     void reachGainStep(const QString &offset)
     {
         reachOffsetStep();
-        confirmReading(offset);
+        writeReading(offset);
     }
     void complete(const QString &offset, const QString &gain)
     {
         reachGainStep(offset);
-        confirmReading(gain);
+        writeReading(gain);
     }
-    QStringList stepLines(Text entry) const { return {zor::T(entry), zor::T(Text::WaitForStableReading), zor::T(Text::ConfirmWithEnter)}; }
     std::vector<LineEvent> stepTimeline() { return linesSince(m_stepStart); }
 
     qint64 m_stepStart = 0;
 };
 
-TEST_F(Calibration, WholeTask)
+TEST_F(Calibration, EachReadingIsAskedForThenWrittenWithTheWordsOfItsStep)
 {
-    reachOffsetStep();
-    EXPECT_EQ(info(), stepLines(Text::AdjustOffset));
-    EXPECT_EQ(form.Label1->text(), zor::T(Text::AdjustOffset));
-    EXPECT_EQ(infoColour(), kLime);
-    EXPECT_TRUE(shown(form.KalPan));
-    EXPECT_TRUE(shown(form.Anzeige));
-    EXPECT_FALSE(shown(form.OKButton));
-    EXPECT_EQ(focused(), form.Anzeige);
-    EXPECT_EQ(form.Anzeige->editText(), QStringLiteral(" 0000"));
-    EXPECT_EQ(meterWordsAfterRestart(), kStartWords);
-
-    typeReading(QStringLiteral("   -3"));
-    EXPECT_EQ(form.Anzeige->editText(), QStringLiteral("   -3"));
-    EXPECT_EQ(form.sequence().block().OffsetReading, -3);
-    EXPECT_EQ(form.sequence().block().ParamWords[0], 65533);
-    EXPECT_TRUE(shown(form.OKButton));
-    EXPECT_FALSE(shown(form.Fertigbutton));
-    EXPECT_EQ(focused(), form.OKButton);
-
-    confirm();
-    EXPECT_EQ(info(), (stepLines(Text::AdjustOffset) + QStringList{zor::T(Text::CalibratingOffset), com1(Text::WriteDataTo)}));
-    EXPECT_TRUE(shown(form.KalPan)) << "the prompt stays during the write pass";
-    EXPECT_FALSE(shown(form.Anzeige));
-    EXPECT_FALSE(shown(form.OKButton));
+    prepare(tasks::TaskKind::CalibrateAndWrite);
+    sequence.start();
     finishPass();
-    EXPECT_EQ(info(), stepLines(Text::AdjustGain));
-    EXPECT_EQ(form.Label1->text(), zor::T(Text::AdjustGain));
-    EXPECT_EQ(focused(), form.Anzeige);
-    EXPECT_EQ(form.Anzeige->editText(), QStringLiteral("   -3")) << "keeps the last reading";
-    meter::Words afterOffset = kStartWords;
+    clock.advance(1500);
+    EXPECT_EQ(told.step, Step::Initialise);
+    EXPECT_EQ(info(), (QStringList{T(Text::Initialise), com1(Text::WriteDataTo)}));
+    finishPass();
+    EXPECT_EQ(phase(), Phase::AwaitingReading);
+    EXPECT_EQ(told.wanted, std::vector{CalibrationStep::Offset});
+    EXPECT_EQ(told.step, Step::AdjustOffset);
+    EXPECT_EQ(told.verdict, tasks::Verdict::Succeeded);
+    EXPECT_EQ(meterWordsAfterRestart(), kCalibrationStartWords);
+
+    sequence.confirmReading();
+    EXPECT_EQ(phase(), Phase::AwaitingReading) << "nothing to confirm before a reading";
+    sequence.enterReading(QStringLiteral("   -3"));
+    EXPECT_EQ(phase(), Phase::ReadingEntered);
+    EXPECT_EQ(told.state.readingText, QStringLiteral("   -3"));
+    EXPECT_EQ(sequence.block().ParamWords[0], 65533);
+    sequence.confirmReading();
+    EXPECT_EQ(phase(), Phase::Writing);
+    EXPECT_EQ(told.step, Step::AdjustOffset) << "the step goes on through its write pass";
+    finishPass();
+    EXPECT_EQ(told.wanted, (std::vector{CalibrationStep::Offset, CalibrationStep::Gain}));
+    meter::Words afterOffset = kCalibrationStartWords;
     afterOffset[0] = 65533;
     EXPECT_EQ(meterWordsAfterRestart(), afterOffset);
 
-    typeReading(QStringLiteral(" 1998"));
-    confirm();
-    EXPECT_EQ(info(), (stepLines(Text::AdjustGain) + QStringList{zor::T(Text::CalibratingGain), zor::T(Text::ConfigurationReceived), com1(Text::WriteDataTo)}));
-    finishPass();
-    EXPECT_EQ(info(), QStringList{zor::T(Text::CalibrationSucceeded)});
-    EXPECT_EQ(form.Label1->text(), QString());
-    EXPECT_EQ(infoColour(), kLime);
-    EXPECT_FALSE(shown(form.KalPan));
-    EXPECT_FALSE(shown(form.Anzeige));
-    EXPECT_TRUE(shown(form.nochmalbutton));
-    EXPECT_TRUE(shown(form.Fertigbutton));
-    EXPECT_EQ(focused(), form.Fertigbutton);
-
-    meter::DeviceBlock expected;
-    expected.ParamWords = kStartWords;
-    expected.ParamWords[0] = 65533;
-    expected.ParamWords[2] = 8200;
-    expected.OffsetReading = -3;
-    expected.GainFactor = 8200;
-    meter::EncodeConfiguration(expected, host.rec);
-    EXPECT_EQ(meterWordsAfterRestart(), expected.ParamWords);
-    EXPECT_EQ(expected.ParamWords[8], 0);
-    EXPECT_NE(expected.ParamWords[6], 3048) << "the thresholds use the new offset and gain";
+    writeReading(QStringLiteral(" 1998"));
+    EXPECT_EQ(phase(), Phase::Finished);
+    EXPECT_EQ(told.step, Step::None);
+    EXPECT_EQ(info(), QStringList{T(Text::CalibrationSucceeded)});
+    EXPECT_EQ(told.confirmed, (std::vector<std::pair<CalibrationStep, qint64>>{
+                                  {CalibrationStep::Offset, -3}, {CalibrationStep::Gain, 1998}}));
+    const meter::Words expected = calibratedWords(rec);
+    EXPECT_EQ(meterWordsAfterRestart(), expected);
+    ASSERT_EQ(told.ends.size(), 1u);
+    EXPECT_TRUE(told.ends[0].ok);
 }
 
 TEST_F(Calibration, GainReadings)
@@ -130,9 +106,9 @@ TEST_F(Calibration, GainReadings)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.reading);
         complete(QStringLiteral("    0"), QString::fromLatin1(row.reading));
-        EXPECT_EQ(form.sequence().block().GainFactor, row.gainFactor);
+        EXPECT_EQ(sequence.block().GainFactor, row.gainFactor);
         EXPECT_EQ(meterWordsAfterRestart()[2], quint16(row.gainFactor));
-        form.close();
+        sequence.close();
         clock.advance(3000);
     }
 }
@@ -142,6 +118,7 @@ TEST_F(Calibration, GainReadings)
 // written limited to their word.)
 TEST_F(Calibration, ReadingsTheMeterCannotHoldAreRefused)
 {
+    // clang-format off
     const struct
     {
         const char *name;
@@ -153,73 +130,54 @@ TEST_F(Calibration, ReadingsTheMeterCannotHoldAreRefused)
         {"negative gain", "    0", "-2000", "(GainFactor, word 2) = -8191"},
         {"gain factor beyond 16 bits", "    0", "  100", "(GainFactor, word 2) = 163840"},
     };
+    // clang-format on
     Language = 1;
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        desktop.errors.clear();
+        told.errors.clear();
         if (row.gain) {
             reachGainStep(QString::fromLatin1(row.offset));
-            typeReading(QString::fromLatin1(row.gain));
+            sequence.enterReading(QString::fromLatin1(row.gain));
         } else {
             reachOffsetStep();
-            typeReading(QString::fromLatin1(row.offset));
+            sequence.enterReading(QString::fromLatin1(row.offset));
         }
-        ASSERT_FALSE(desktop.errors.isEmpty());
-        EXPECT_TRUE(desktop.errors[0].contains(QLatin1String(row.named)))
-            << desktop.errors[0].toStdString();
-        EXPECT_FALSE(shown(form.OKButton));
+        ASSERT_FALSE(told.errors.isEmpty());
+        EXPECT_TRUE(told.errors[0].contains(QLatin1String(row.named)))
+            << told.errors[0].toStdString();
+        EXPECT_EQ(phase(), Phase::AwaitingReading) << "nothing to confirm";
         clock.advance(5000);
         EXPECT_FALSE(cycle.running()) << "no write pass follows";
-        form.close();
+        sequence.close();
         clock.advance(3000);
     }
 }
 
 TEST_F(Calibration, OffsetReadings)
 {
+    // clang-format off
     const struct
     {
         const char *typed;
         const char *shown;
         quint16 word;
         bool inputError;
-    } rows[] = {{"   -3", "   -3", 65533, false},
-                {"32767", "32767", 32767, false},
-                {"-9999", "-9999", 55537, false},
-                {" - 3 ", "    0", 0, true},
-                {"+12  ", "   12", 12, false}};
+    } rows[] = {
+        {"   -3", "   -3", 65533, false},
+        {"32767", "32767", 32767, false},
+        {"-9999", "-9999", 55537, false},
+        {" - 3 ", "    0", 0, true},
+        {"+12  ", "   12", 12, false},
+    };
+    // clang-format on
     for (const auto &row : rows) {
         SCOPED_TRACE(row.typed);
         reachOffsetStep();
-        typeReading(QString::fromLatin1(row.typed));
-        EXPECT_EQ(form.Anzeige->editText(), QString::fromLatin1(row.shown));
-        EXPECT_EQ(form.sequence().block().ParamWords[0], row.word);
-        EXPECT_EQ(info().contains(zor::T(Text::InputError)), row.inputError);
-        form.close();
-        clock.advance(3000);
-    }
-}
-
-TEST_F(Calibration, EnterThenLeavingTheFieldChangesNothingMore)
-{
-    for (bool gainStep : {false, true}) {
-        SCOPED_TRACE(gainStep ? "gain step" : "offset step");
-        if (gainStep)
-            reachGainStep(QStringLiteral("   -3"));
-        else
-            reachOffsetStep();
-        typeReading(gainStep ? QStringLiteral(" 1000") : QStringLiteral("   -3"));
-        const QStringList lines = info();
-        const meter::DeviceBlock block = form.sequence().block();
-        form.Anzeige->setFocus();
-        form.Info->setFocus(); // leaving the field runs its exit handler once more
-        EXPECT_EQ(info(), lines);
-        EXPECT_EQ(form.sequence().block().ParamWords, block.ParamWords);
-        EXPECT_EQ(form.sequence().block().GainFactor, block.GainFactor);
-        EXPECT_EQ(form.sequence().block().OffsetReading, block.OffsetReading);
-        EXPECT_TRUE(shown(form.OKButton));
-        EXPECT_EQ(focused(), form.OKButton);
-        form.close();
+        sequence.enterReading(QString::fromLatin1(row.typed));
+        EXPECT_EQ(told.state.readingText, QString::fromLatin1(row.shown));
+        EXPECT_EQ(sequence.block().ParamWords[0], row.word);
+        EXPECT_EQ(info().contains(T(Text::InputError)), row.inputError);
+        sequence.close();
         clock.advance(3000);
     }
 }
@@ -262,40 +220,34 @@ TEST_F(Calibration, LinesOfEachStep)
         for (LineEvent &e : lines)
             e.ms -= m_stepStart;
         EXPECT_EQ(lines, row.lines);
-        if (row.reading) confirmReading(QString::fromLatin1(row.reading));
+        if (row.reading) writeReading(QString::fromLatin1(row.reading));
     }
 }
 
-TEST_F(Calibration, FailedWritePassEndsTheProcedure)
+TEST_F(Calibration, AFailedWritePassEndsTheProcedureAndARepetitionAsksForTheOffsetAgain)
 {
     reachOffsetStep();
-    typeReading(QStringLiteral("   -3"));
+    sequence.enterReading(QStringLiteral("   -3"));
     meter.noMeter = true;
-    confirm();
+    sequence.confirmReading();
     finishPass();
-    EXPECT_EQ(infoColour(), kRed);
-    EXPECT_TRUE(shown(form.nochmalbutton));
-    EXPECT_FALSE(shown(form.Fertigbutton));
-    EXPECT_FALSE(shown(form.OKButton));
-    EXPECT_EQ(focused(), form.nochmalbutton);
+    EXPECT_EQ(phase(), Phase::Failed);
+    EXPECT_EQ(told.verdict, tasks::Verdict::Failed);
     const qint64 end = clock.nowMs();
     clock.advance(5000);
     EXPECT_TRUE(linesSince(end + 1).empty()) << "no pause after a failure";
 
-    // The repetition starts the whole task again; the offset typed so far is kept.
     meter.noMeter = false;
-    form.nochmalbutton->click();
-    EXPECT_FALSE(form.sequence().state().GainStep);
-    EXPECT_EQ(form.sequence().block().OffsetReading, -3);
-    EXPECT_TRUE(shown(form.weiterbutton));
-    EXPECT_FALSE(shown(form.KalPan));
+    prepare(tasks::TaskKind::CalibrateAndWrite);
+    EXPECT_EQ(sequence.state().reading, CalibrationStep::Offset);
+    EXPECT_EQ(sequence.block().OffsetReading, -3) << "the offset typed so far is kept";
 }
 
 TEST_F(Calibration, ClosingDuringTheOffsetStepCancelsTheSignalSwitch)
 {
     reachOffsetStep();
     clock.advance(1600);
-    form.close(); // the switches are ticked: power and signal on
+    sequence.close(); // the switches are ticked: power and signal on
     clock.advance(1000);
     EXPECT_TRUE(port.rts()) << "the pending signal switch was cancelled";
     EXPECT_TRUE(port.dtr());

@@ -1,0 +1,79 @@
+// The read-back after the last write pass, which also ends a restore: the meter's words are
+// read once more and compared with those written.
+#include "tasks/TaskSequence.h"
+
+#include "link/Link.h"
+#include "link/TransferCycle.h"
+#include "tasks/TaskTexts.h"
+#include "texts/Phrase.h"
+#include "texts/TextTable.h"
+
+namespace zor::tasks {
+
+namespace {
+
+constexpr Phrase kRestored{"Das Gerät hält wieder die aufgezeichneten Daten.",
+                           "the device holds the recorded data again"};
+constexpr Phrase kReadBackEqual{"Zurückgelesen: alle 16 Wörter wie geschrieben.",
+                                "read back: all 16 words as written"};
+constexpr Phrase kReadBackDiffers{"Fehler: das Gerät hat nicht alle Wörter gespeichert!",
+                                  "error: the device did not store every word!"};
+
+} // namespace
+
+void TaskSequence::startReadBack()
+{
+    setVerdict(Verdict::Working);
+    clearMessages();
+    tell(MessageKind::Step, stepName(Step::ReadBack));
+    setStep(Step::ReadBack);
+    tellWithPort(MessageKind::Pass, Text::ReadingFrom);
+    m_readBackPass = true;
+    startPass(meter::kReadReplyBytes, Phase::ReadingBack);
+}
+
+void TaskSequence::evaluateReadBack()
+{
+    const bool ok = m_state.verdict == Verdict::Succeeded;
+    meter::DeviceBlock back;
+    meter::UnpackReply(back, m_cycle.RecBuffer);
+    if (ok) {
+        m_meter.readBack = back.ReadWords;
+        meterChanged();
+    }
+    setStep(Step::None);
+    if (!ok) {
+        enter(Phase::Finished);
+        endTask(false);
+        return;
+    }
+    const meter::Words written = m_meter.written.value_or(meter::Words{});
+    const QStringList differences = meter::wordDifferences(written, back.ReadWords);
+    clearMessages();
+    if (!differences.isEmpty()) {
+        setVerdict(Verdict::Failed);
+        tell(MessageKind::Result, zor::say(kReadBackDiffers));
+        for (const QString &line : differences)
+            tell(MessageKind::Result, line);
+        enter(Phase::Finished);
+        endTask(false, zor::say(kReadBackDiffers) + u' ' + differences.join(QStringLiteral("; ")));
+        return;
+    }
+    switch (m_state.kind) {
+    case TaskKind::Restore:
+        if (m_giveBack == m_meter.written) m_giveBack.reset();
+        tell(MessageKind::Result, zor::say(kRestored));
+        break;
+    case TaskKind::CalibrateAndWrite:
+        tell(MessageKind::Result, T(Text::CalibrationSucceeded));
+        break;
+    default:
+        tell(MessageKind::Result, T(Text::WriteSucceeded));
+        break;
+    }
+    tell(MessageKind::Result, zor::say(kReadBackEqual));
+    enter(Phase::Finished);
+    endTask(true);
+}
+
+} // namespace zor::tasks

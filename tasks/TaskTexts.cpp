@@ -1,0 +1,75 @@
+#include "tasks/TaskTexts.h"
+
+#include "texts/Phrase.h"
+#include "texts/TextTable.h"
+
+namespace zor::tasks {
+
+namespace {
+
+// The restore and the read-back after a write.
+constexpr Phrase kRestoreQuestion{"Aufgezeichnete Gerätedaten zurückschreiben?",
+                                  "write the recorded device data back?"};
+constexpr Phrase kRestoreTask{"Aufgezeichnete Gerätedaten zurückschreiben",
+                              "write the recorded device data back"};
+constexpr Phrase kRestoring{"Gerät wiederherstellen...", "restore device..."};
+constexpr Phrase kReadingBack{"Gerät zurücklesen...", "read back device..."};
+
+} // namespace
+
+QString taskQuestion(TaskKind kind)
+{
+    switch (kind) {
+    case TaskKind::CalibrateAndWrite:
+        return T(Text::QuestionCalibrateAndWrite);
+    case TaskKind::Write:
+        return T(Text::QuestionWrite);
+    case TaskKind::Read:
+        return T(Text::QuestionRead);
+    case TaskKind::Restore:
+        return say(kRestoreQuestion);
+    }
+    return {};
+}
+
+QString taskTitle(TaskKind kind)
+{
+    switch (kind) {
+    case TaskKind::CalibrateAndWrite:
+        return T(Text::TaskCalibrateAndWrite);
+    case TaskKind::Write:
+        return T(Text::TaskWrite);
+    case TaskKind::Read:
+        return T(Text::TaskRead);
+    case TaskKind::Restore:
+        return say(kRestoreTask);
+    }
+    return {};
+}
+
+QString stepName(Step step)
+{
+    switch (step) {
+    case Step::None:
+        return {};
+    case Step::Read:
+        return T(Text::TaskRead);
+    case Step::Reprogram:
+        return T(Text::Reprogram);
+    case Step::Initialise:
+        return T(Text::Initialise);
+    case Step::Configure:
+        return T(Text::WriteConfiguration);
+    case Step::Restore:
+        return say(kRestoring);
+    case Step::ReadBack:
+        return say(kReadingBack);
+    case Step::AdjustOffset:
+        return T(Text::AdjustOffset);
+    case Step::AdjustGain:
+        return T(Text::AdjustGain);
+    }
+    return {};
+}
+
+} // namespace zor::tasks

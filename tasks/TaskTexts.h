@@ -1,0 +1,15 @@
+#pragma once
+
+#include "tasks/TaskObserver.h"
+
+#include <QString>
+
+namespace zor::tasks {
+
+// The question before a task begins, and the task's name while it runs, in Language.
+QString taskQuestion(TaskKind kind);
+QString taskTitle(TaskKind kind);
+// The name of a step in Language; empty for none.
+QString stepName(Step step);
+
+} // namespace zor::tasks
