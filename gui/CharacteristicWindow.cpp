@@ -1,5 +1,6 @@
 #include "gui/CharacteristicWindow.h"
 
+#include "plot/CharacteristicLegend.h"
 #include "platform/Desktop.h"
 #include "platform/Guard.h"
 #include "platform/UserSettings.h"
@@ -33,13 +34,21 @@ CharacteristicView::CharacteristicView(QWidget *parent) : QWidget(parent)
 void CharacteristicView::setCharacteristic(const config::Characteristic &c)
 {
     m_c = c;
+    describe();
     update();
 }
 
 void CharacteristicView::setLanguage(int language)
 {
     m_language = language;
+    describe();
     update();
+}
+
+void CharacteristicView::describe()
+{
+    setAccessibleName(say(plot::kCharacteristicTitle, m_language));
+    setAccessibleDescription(plot::describeCharacteristic(m_c, m_language));
 }
 
 void CharacteristicView::paintEvent(QPaintEvent *)

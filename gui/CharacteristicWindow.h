@@ -29,6 +29,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // For a screen reader, which sees a picture: its title and the picture in words.
+    void describe();
+
     config::Characteristic m_c;
     int m_language = 0;
 };

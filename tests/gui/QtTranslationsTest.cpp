@@ -66,13 +66,7 @@ TEST_F(QtTranslationsTest, FollowTheStartLanguageAndEverySwitch)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        writeInitFile(settingsFile({QStringLiteral("4824-1"), QStringLiteral("V6.0"), QStringLiteral("COM1"),
-                                    QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("    4"),
-                                    QStringLiteral("    0"), QStringLiteral("   20"), QStringLiteral(" 1000"),
-                                    QStringLiteral("   12"), QStringLiteral("device on"),
-                                    QStringLiteral("signal on"), QStringLiteral("  800"), QStringLiteral("  700"),
-                                    QStringLiteral("gwnorm"), QStringLiteral("+ / -"),
-                                    QLatin1String(c.languageLine), QString(), QString(), QString()}));
+        writeInitFile(sampleState(c.languageLine));
         start();
         expectTexts(c.atStart, "at start");
         child<QAction>("MLanguage")->trigger();
