@@ -6,11 +6,11 @@
 #include "platform/UserSettings.h"
 #include "texts/Phrase.h"
 #include "texts/TextTable.h"
+#include "gui/WindowPlacement.h"
 #include "ui_CharacteristicWindow.h"
 
 #include <QFileInfo>
 #include <QPainter>
-#include <QScreen>
 
 namespace zor::gui {
 
@@ -107,20 +107,7 @@ void CharacteristicWindow::setLanguage(int language)
 
 void CharacteristicWindow::showBeside(const QWidget &main)
 {
-    if (!isVisible()) {
-        const QRect beside = main.frameGeometry();
-        const int gap = 8;
-        QPoint at(beside.right() + 1 + gap, beside.top());
-        if (const QScreen *screen = main.screen()) {
-            const QRect room = screen->availableGeometry();
-            const int w = frameGeometry().width();
-            if (at.x() + w > room.right()) {
-                const int left = beside.left() - gap - w;
-                at.setX(left >= room.left() ? left : std::max(room.left(), room.right() - w));
-            }
-        }
-        move(at);
-    }
+    if (!isVisible()) placeBeside(*this, main);
     show();
     raise();
 }

@@ -50,8 +50,8 @@ public:
     void setLanguage(int language);
     int language() const;
     const config::Characteristic &characteristic() const;
-    // Shows the window to the right of main (left of it where the screen ends); raises it when
-    // it is already shown.
+    // Shows the window beside main, inside the screen (WindowPlacement); raises it when it is
+    // already shown.
     void showBeside(const QWidget &main);
 
     void savePngClick();
