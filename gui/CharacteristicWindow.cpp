@@ -6,6 +6,7 @@
 #include "platform/UserSettings.h"
 #include "texts/Phrase.h"
 #include "texts/TextTable.h"
+#include "gui/WindowKeys.h"
 #include "gui/WindowPlacement.h"
 #include "ui_CharacteristicWindow.h"
 
@@ -64,6 +65,7 @@ CharacteristicWindow::CharacteristicWindow(QWidget *parent)
     // Opening it leaves the keyboard with the main window, where the editing goes on.
     setAttribute(Qt::WA_ShowWithoutActivating);
     connectHandlers();
+    useDialogKeys(*this);
     setLanguage(zor::Language);
 }
 

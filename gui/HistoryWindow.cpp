@@ -1,6 +1,7 @@
 #include "gui/HistoryWindow.h"
 
 #include "gui/AccessibleNames.h"
+#include "gui/WindowKeys.h"
 #include "history/HistoryStore.h"
 #include "platform/Error.h"
 #include "texts/Phrase.h"
@@ -73,6 +74,7 @@ HistoryWindow::HistoryWindow(hi::HistoryStore &store, QWidget *parent)
     for (int column : {1, 2})
         m_ui->Comparison->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
     connectControls();
+    zor::gui::useDialogKeys(*this);
     applyLanguage();
 }
 
