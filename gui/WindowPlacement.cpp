@@ -1,7 +1,9 @@
 #include "gui/WindowPlacement.h"
 
 #include <QMargins>
+#include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 #include <algorithm>
 #include <array>
@@ -79,8 +81,14 @@ void placeBeside(QWidget &window, const QWidget &main)
     if (!screen) return;
     // The window manager frames both windows alike; the main window's frame tells how much.
     const QRect outer = main.frameGeometry(), inner = main.geometry();
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
-                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                   outer.bottom() - inner.bottom());
+    // A window manager that has not told its frame yet (seen with a main window larger than the
+    // screen) still draws one: room for a title bar and a border, lest the title end off screen.
+    if (frame.isNull() && QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        const int title = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+        frame = QMargins(1, title, 1, 1);
+    }
     const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
     // A window never resized takes its size hint when shown.
     const QSize size = window.testAttribute(Qt::WA_Resized) ? window.size()
