@@ -25,7 +25,8 @@ namespace zor::gui {
 
 namespace {
 
-const Phrase kDigits{"Anzeige mit den Stellen des Dezimalpunkts", "display with the decimal point's places"};
+const Phrase kDigits{"Anzeige mit den Stellen des Dezimalpunkts",
+                     "display with the decimal point's places"};
 const Phrase kTest{"Test", "test"};
 const Phrase kContact{"Kontakt %1", "contact %1"};
 const Phrase kNotUsed{"nicht benutzt", "not used"};
@@ -49,6 +50,7 @@ struct DialogName
     Phrase name;
     int language;
 };
+// clang-format off
 const DialogName kDialogNames[] = {
     {"ProgramForm", "Info", kMessages, kCurrentLanguage},
     {"ZORHelpDeu", "Memo1", kHelp, 0},
@@ -57,6 +59,7 @@ const DialogName kDialogNames[] = {
     {"ZORCom", "TransferMemo", kTransfer, 0},
     {"ZORCom", "Gauge1", kProgress, 0},
 };
+// clang-format on
 
 const Phrase kRecords{"Aufgaben", "tasks"};
 const Phrase kComparison{"vorgefunden und hinterlassen", "as found and as left"};
@@ -77,7 +80,10 @@ QString plain(QString text)
     return text.trimmed();
 }
 
-QString in(const QString &group, const QString &item) { return group + QStringLiteral(": ") + item; }
+QString in(const QString &group, const QString &item)
+{
+    return group + QStringLiteral(": ") + item;
+}
 
 // One control: its name (none: its own text names it), its description, the label that
 // names it on the screen.
@@ -116,7 +122,7 @@ void apply(QWidget &window, std::initializer_list<Control> controls)
     }
 }
 
-// ---- roles -------------------------------------------------------------------------------------
+// ---- roles --------------------------------------------------------------------------------------
 
 // A blank item of the menu bar that only makes room: a separator, without a name to read.
 class MenuSpacer : public QAccessibleInterface
@@ -127,7 +133,10 @@ public:
     QObject *object() const override { return m_action; }
     QWindow *window() const override { return m_bar ? m_bar->window()->windowHandle() : nullptr; }
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_bar); }
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(m_bar);
+    }
     QAccessibleInterface *child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }
@@ -218,10 +227,11 @@ QAccessibleInterface *accessibleRole(const QString &key, QObject *object)
         return box->isEditable() ? nullptr : new NamedComboBox(box);
     }
     // Our windows that are plain widgets: windows, not fillers.
-    for (const QMetaObject *window : {&HistoryWindow::staticMetaObject,
-                                      &CharacteristicWindow::staticMetaObject,
-                                      &TransferWindow::staticMetaObject})
-        if (key == QLatin1String(window->className())) return new QAccessibleWidget(widget, QAccessible::Window);
+    for (const QMetaObject *window :
+         {&HistoryWindow::staticMetaObject, &CharacteristicWindow::staticMetaObject,
+          &TransferWindow::staticMetaObject})
+        if (key == QLatin1String(window->className()))
+            return new QAccessibleWidget(widget, QAccessible::Window);
     // The characteristic is a picture, its description the picture in words.
     if (key == QLatin1String(CharacteristicView::staticMetaObject.className()))
         return new QAccessibleWidget(widget, QAccessible::Graphic);
@@ -241,7 +251,7 @@ void installAccessibleRoles()
 
 namespace {
 
-// ---- the main window -----------------------------------------------------------------------------
+// ---- the main window ----------------------------------------------------------------------------
 
 void nameMainControls(MainWindow &window, const config::Record &r, int language)
 {
@@ -250,10 +260,12 @@ void nameMainControls(MainWindow &window, const config::Record &r, int language)
     QWidget &w = window;
     const QString range = text(Text::RangeBoxCaption), point = text(Text::DecimalPointBoxCaption),
                   contact = text(Text::ContactBoxCaption), test = say(kTest, language);
-    const QString contactState = r.contactPicture == config::ContactPicture::On    ? QStringLiteral("ON")
-                                 : r.contactPicture == config::ContactPicture::Off ? QStringLiteral("OFF")
-                                                                                   : say(kNotUsed, language);
+    const QString contactState =
+        r.contactPicture == config::ContactPicture::On    ? QStringLiteral("ON")
+        : r.contactPicture == config::ContactPicture::Off ? QStringLiteral("OFF")
+                                                          : say(kNotUsed, language);
     const QString first = labelText(w, "Label3"), second = labelText(w, "Label11");
+    // clang-format off
     apply(w, {
         {"RangeBox", range, help(Text::HelpDeviceType)},
         {"SelectRange", in(range, text(Text::DeviceTypeLabel)), help(Text::HelpDeviceType), "Typ"},
@@ -265,10 +277,12 @@ void nameMainControls(MainWindow &window, const config::Record &r, int language)
         {"DP4", in(point, QLatin1String(kPointPlaces[3])), help(Text::HelpDecimalPoint)},
         {"Image2", say(kDigits, language), help(Text::HelpDecimalPoint)},
         {"GrenzkontaktBox", contact, {}},
-        {"Grenzwertart", in(contact, text(Text::ContactTypeLabel)), help(config::contactModeHelp(r)),
-         "artlabel"},
-        {"RelaisOn", in(contact, labelText(w, "Label12")), help(Text::HelpContactOnWithoutPoint), "Label12"},
-        {"RelaisOff", in(contact, labelText(w, "Label15")), help(Text::HelpContactOffWithoutPoint), "Label15"},
+        {"Grenzwertart", in(contact, text(Text::ContactTypeLabel)),
+         help(config::contactModeHelp(r)), "artlabel"},
+        {"RelaisOn", in(contact, labelText(w, "Label12")), help(Text::HelpContactOnWithoutPoint),
+         "Label12"},
+        {"RelaisOff", in(contact, labelText(w, "Label15")), help(Text::HelpContactOffWithoutPoint),
+         "Label15"},
         {"Skalierbox", text(Text::ScalingBoxCaption), {}},
         {"polaritaet", in(text(Text::PolarityLabel), config::polarityCaption(r)),
          help(config::polarityHelp(r)), "anzeigelabel"},
@@ -279,7 +293,8 @@ void nameMainControls(MainWindow &window, const config::Record &r, int language)
         {"Panel2", text(Text::TestCaption), {}},
         {"Testin1", in(test, text(Text::InputSignal)), help(Text::HelpTestInput), "Label7"},
         {"Testout1", in(test, text(Text::Display)), help(Text::HelpTestDisplay), "Label10"},
-        {"kontaktbild", in(test, say(kContact, language).arg(contactState)), help(Text::HelpContactState)},
+        {"kontaktbild", in(test, say(kContact, language).arg(contactState)),
+         help(Text::HelpContactState)},
         {"Mem", say(kMessages, language), help(Text::HelpMessages)},
         {"Image1", say(kLogo, language), {}},
         {"FileInfo", {}, help(Text::HelpConfigurationFile)},
@@ -289,6 +304,7 @@ void nameMainControls(MainWindow &window, const config::Record &r, int language)
         {"Skalbutt", {}, help(Text::HelpWrite)},
         {"KalParButt", {}, help(Text::HelpCalibrateAndWrite)},
     });
+    // clang-format on
 }
 
 // Keeps the main window's names in the language of its captions and with its configuration.
@@ -320,7 +336,7 @@ void followAccessibleNames(MainWindow &window, std::function<const config::Recor
     (new MainNames(window, std::move(record)))->update();
 }
 
-// ---- the designed dialogs ----------------------------------------------------------------------
+// ---- the designed dialogs -----------------------------------------------------------------------
 
 namespace {
 
@@ -343,7 +359,8 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject *watched, QEvent *e) override
     {
-        if (e->type() == QEvent::Show && watched == parent()) nameDialog(*static_cast<QWidget *>(watched));
+        if (e->type() == QEvent::Show && watched == parent())
+            nameDialog(*static_cast<QWidget *>(watched));
         return false;
     }
 };
@@ -356,16 +373,18 @@ void nameWhenShown(QWidget &dialog)
     dialog.installEventFilter(new NameOnShow(&dialog));
 }
 
-// ---- the added windows -------------------------------------------------------------------------
+// ---- the added windows --------------------------------------------------------------------------
 
 void nameControls(HistoryWindow &window, int language)
 {
     installAccessibleRoles();
+    // clang-format off
     apply(window, {
         {"RecordList", say(kRecords, language), {}},
         {"Comparison", say(kComparison, language), say(kMarked, language)},
         {"Words", say(kWords, language), say(kMarked, language)},
     });
+    // clang-format on
 }
 
 void nameControls(PortAssignmentWindow &window, int language)
@@ -376,8 +395,9 @@ void nameControls(PortAssignmentWindow &window, int language)
         const QGroupBox *box = own<QGroupBox>(w, "foundBox");
         return box ? plain(box->title()) : QString();
     }();
-    const QString com[] = {labelText(w, "comLabel1"), labelText(w, "comLabel2"), labelText(w, "comLabel3"),
-                           labelText(w, "comLabel4")};
+    const QString com[] = {labelText(w, "comLabel1"), labelText(w, "comLabel2"),
+                           labelText(w, "comLabel3"), labelText(w, "comLabel4")};
+    // clang-format off
     apply(w, {
         {"foundPorts", found, {}},
         {"device1", say(kDevice, language).arg(com[0]), {}, "comLabel1"},
@@ -390,6 +410,7 @@ void nameControls(PortAssignmentWindow &window, int language)
         {"test4", say(kTestPort, language).arg(com[3]), {}},
         {"messages", say(kTestResults, language), {}},
     });
+    // clang-format on
 }
 
 } // namespace zor::gui

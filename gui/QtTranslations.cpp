@@ -12,8 +12,7 @@ void useQtTranslations(int language)
 {
     static QPointer<QTranslator> german;
     const bool wanted = language == 0;
-    if (wanted == !german.isNull())
-        return;
+    if (wanted == !german.isNull()) return;
     if (!wanted) {
         QCoreApplication::removeTranslator(german);
         delete german;

@@ -1,7 +1,7 @@
 #include "gui/WindowPlacement.h"
 
-#include <QMargins>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
@@ -20,10 +20,14 @@ enum class Side { Right, Left, Below, Above };
 QRect roomOn(Side side, const QRect &main, const QRect &available)
 {
     switch (side) {
-    case Side::Right: return QRect(QPoint(main.right() + 1 + kGap, available.top()), available.bottomRight());
-    case Side::Left: return QRect(available.topLeft(), QPoint(main.left() - 1 - kGap, available.bottom()));
-    case Side::Below: return QRect(QPoint(available.left(), main.bottom() + 1 + kGap), available.bottomRight());
-    case Side::Above: break;
+    case Side::Right:
+        return QRect(QPoint(main.right() + 1 + kGap, available.top()), available.bottomRight());
+    case Side::Left:
+        return QRect(available.topLeft(), QPoint(main.left() - 1 - kGap, available.bottom()));
+    case Side::Below:
+        return QRect(QPoint(available.left(), main.bottom() + 1 + kGap), available.bottomRight());
+    case Side::Above:
+        break;
     }
     return QRect(available.topLeft(), QPoint(available.right(), main.top() - 1 - kGap));
 }
@@ -42,8 +46,8 @@ QRect placedIn(Side side, const QSize &size, const QRect &room, const QRect &mai
     const int x = side == Side::Left ? room.right() - size.width() + 1
                   : beside           ? room.left()
                                      : within(main.left(), size.width(), room.left(), room.right());
-    const int y = !beside          ? (side == Side::Above ? room.bottom() - size.height() + 1 : room.top())
-                                   : within(main.top(), size.height(), room.top(), room.bottom());
+    const int y = !beside ? (side == Side::Above ? room.bottom() - size.height() + 1 : room.top())
+                          : within(main.top(), size.height(), room.top(), room.bottom());
     return QRect(QPoint(x, y), size);
 }
 
@@ -65,7 +69,8 @@ QRect placeBeside(const QRect &mainFrame, const QSize &wanted, const QSize &mini
     }
     for (Side side : sides) {
         const QRect room = roomOn(side, mainFrame, available);
-        if (fits(minimum.boundedTo(size), room)) return placedIn(side, size.boundedTo(room.size()), room, mainFrame);
+        if (fits(minimum.boundedTo(size), room))
+            return placedIn(side, size.boundedTo(room.size()), room, mainFrame);
     }
     // No room beside it: at the screen's edge where the main window leaves more, over part of it.
     const bool right = roomOn(Side::Right, mainFrame, available).width() >=
@@ -81,8 +86,8 @@ void placeBeside(QWidget &window, const QWidget &main)
     if (!screen) return;
     // The window manager frames both windows alike; the main window's frame tells how much.
     const QRect outer = main.frameGeometry(), inner = main.geometry();
-    QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                   outer.bottom() - inner.bottom());
+    QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                   outer.right() - inner.right(), outer.bottom() - inner.bottom());
     // A window manager that has not told its frame yet (seen with a main window larger than the
     // screen) still draws one: room for a title bar and a border, lest the title end off screen.
     if (frame.isNull() && QGuiApplication::platformName() != QLatin1String("offscreen")) {
@@ -91,10 +96,12 @@ void placeBeside(QWidget &window, const QWidget &main)
     }
     const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
     // A window never resized takes its size hint when shown.
-    const QSize size = window.testAttribute(Qt::WA_Resized) ? window.size()
-                                                             : window.sizeHint().expandedTo(window.minimumSize());
+    const QSize size = window.testAttribute(Qt::WA_Resized)
+                           ? window.size()
+                           : window.sizeHint().expandedTo(window.minimumSize());
     const QSize minimum = window.minimumSizeHint().expandedTo(window.minimumSize()).boundedTo(size);
-    const QRect placed = placeBeside(outer, size + frameSize, minimum + frameSize, screen->availableGeometry());
+    const QRect placed =
+        placeBeside(outer, size + frameSize, minimum + frameSize, screen->availableGeometry());
     const QSize client = placed.size() - frameSize;
     if (client != size) window.resize(client);
     window.move(placed.topLeft());

@@ -16,6 +16,7 @@
 #include "gui/TaskDialog.h"
 #include "history/HistoryStore.h"
 #include "link/Link.h"
+#include "link/PortAssignments.h"
 #include "link/QSerialPortBackend.h"
 #include "platform/QtScheduler.h"
 #include "tests/support/SampleRecord.h"
@@ -34,8 +35,9 @@ namespace {
 
 QByteArray initFile(int language)
 {
-    QByteArray out = "4824-1\r\nV6.0\r\nCOM1\r\n2\r\n1\r\n    4\r\n    0\r\n   20\r\n 1000\r\n   12\r\n"
-                     "device on\r\nsignal on\r\n  800\r\n  700\r\ngwnorm\r\n+ / -\r\n";
+    QByteArray out =
+        "4824-1\r\nV6.0\r\nCOM1\r\n2\r\n1\r\n    4\r\n    0\r\n   20\r\n 1000\r\n   12\r\n"
+        "device on\r\nsignal on\r\n  800\r\n  700\r\ngwnorm\r\n+ / -\r\n";
     return out + QByteArray::number(language) + "\r\n\r\n\r\n\r\n";
 }
 
@@ -51,9 +53,10 @@ void answer(const char *line)
 
 int main(int argc, char **argv)
 {
+    // No port this program might open exists.
     for (int n = 1; n <= 4; ++n)
-        qputenv((QByteArray("ZOR_COM") + QByteArray::number(n)).constData(),
-                QByteArray("/nonexistent/zor-com") + QByteArray::number(n));
+        qputenv(zor::link::environmentName(n).constData(),
+                QFile::encodeName(QStringLiteral("/nonexistent/") + zor::link::comName(n)));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zor48x24"));
     const int language = argc > 1 ? QByteArray(argv[1]).toInt() : 0;

@@ -5,7 +5,8 @@ check_names.py DRIVER: starts DRIVER (tests/a11y/a11y_driver.cpp) in German and 
 opens the main window, the history, the characteristic and the port assignment window, and
 checks in each window that every control has a name of its own and no window is a mere filler;
 then switches the language through the menu item, as a screen reader's user would, and checks
-again in the other language; last the designed dialogs in that language. Needs a display, a D-Bus session and pyatspi.
+again in the other language; last the designed dialogs in that language. Needs a display, a
+D-Bus session and pyatspi (run-a11y-test.sh provides them).
 """
 import subprocess
 import sys
@@ -67,7 +68,8 @@ EXPECTED = {
             "messages": "general information",
         },
         "history": {"tasks": None, "as found and as left": None, "words": None},
-        "characteristic": {"characteristic": "characteristic: input 0 to 20 mA. display 0,00 at 4 mA"},
+        "characteristic": {
+            "characteristic": "characteristic: input 0 to 20 mA. display 0,00 at 4 mA"},
         "Assign ports": {"test COM1": None, "test COM4": None, "device for COM2": None,
                          "Ports found": None, "test results": None},
     },
@@ -208,9 +210,8 @@ def run(driver, language):
 
         # The language item, as a screen reader's user triggers it.
         other = 1 - language
-        item = next((acc for acc in descendants(app)
-                     if acc.getRole() == pyatspi.ROLE_MENU_ITEM and acc.name == LANGUAGE_ITEM[language]),
-                    None)
+        item = next((acc for acc in descendants(app) if acc.getRole() == pyatspi.ROLE_MENU_ITEM
+                     and acc.name == LANGUAGE_ITEM[language]), None)
         if item is None:
             return failures + [f"[{language}] no menu item {LANGUAGE_ITEM[language]!r}"]
         item.queryAction().doAction(0)

@@ -7,7 +7,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 for tool in Xvfb openbox dbus-run-session; do
   command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/deps.sh" >&2; exit 1; }
 done
-/usr/bin/python3 -c 'import pyatspi' || { echo "missing python3-pyatspi: run scripts/deps.sh" >&2; exit 1; }
+/usr/bin/python3 -c 'import pyatspi' ||
+  { echo "missing python3-pyatspi: run scripts/deps.sh" >&2; exit 1; }
 
 work=$(mktemp -d)
 pids=()
@@ -28,4 +29,6 @@ pids+=($!)
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
-dbus-run-session -- /usr/bin/python3 "$here/check_names.py" "$driver" 2> >(grep -v "Failed to set fd limit\|Activating service\|Successfully activated\|SpiRegistry daemon" >&2)
+# The session bus's and the registry's notices on starting are no news.
+quiet='Failed to set fd limit|Activating service|Successfully activated|SpiRegistry daemon'
+dbus-run-session -- /usr/bin/python3 "$here/check_names.py" "$driver" 2> >(grep -Ev "$quiet" >&2)

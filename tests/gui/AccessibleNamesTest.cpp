@@ -41,19 +41,23 @@ TEST_F(AccessibleNamesTest, NamesFollowTheConfigurationAndTheLanguage)
         const char *polarityName, *polarityDescription, *modeDescription, *contactName, *rangeName;
     };
     const Step steps[] = {
-        {"at start", [] {}, "Anzeige: + / -", "Anzeigebereich  -  Momentan: positive und negative Werte",
-         "Verhalten des Grenzwertkontaktes  -  Momentan: Kontakt geschlossen oberhalb der Einstellgrenze",
+        {"at start", [] {}, "Anzeige: + / -",
+         "Anzeigebereich  -  Momentan: positive und negative Werte",
+         "Verhalten des Grenzwertkontaktes  -  Momentan: Kontakt geschlossen oberhalb der "
+         "Einstellgrenze",
          "Test: Kontakt OFF", "Eingangsbereich: Geräte-Typ"},
         {"polarity +", [&] { polarity->click(); }, "Anzeige: +",
          "Anzeigebereich  -  Momentan: nur positive Werte; negative  Werte werden als 0 angezeigt!",
-         "Verhalten des Grenzwertkontaktes  -  Momentan: Kontakt geschlossen oberhalb der Einstellgrenze",
+         "Verhalten des Grenzwertkontaktes  -  Momentan: Kontakt geschlossen oberhalb der "
+         "Einstellgrenze",
          "Test: Kontakt OFF", "Eingangsbereich: Geräte-Typ"},
         {"contact not used", [&] { mode->click(), mode->click(); }, "Anzeige: +",
          "Anzeigebereich  -  Momentan: nur positive Werte; negative  Werte werden als 0 angezeigt!",
          "Verhalten des Grenzwertkontaktes  -  Momentan: Grenzwertkontakt deaktiviert",
          "Test: Kontakt nicht benutzt", "Eingangsbereich: Geräte-Typ"},
         {"in English", [&] { child<QAction>("MLanguage")->trigger(); }, "polarity: +",
-         "displayed data range - currently: only positive values; negative values are shown as \"0\"",
+         "displayed data range - currently: only positive values; negative values are shown as "
+         "\"0\"",
          "usage of limit contact - currently: not used -> no action", "test: contact not used",
          "input range: type"},
     };
@@ -61,9 +65,13 @@ TEST_F(AccessibleNamesTest, NamesFollowTheConfigurationAndTheLanguage)
     for (const Step &s : steps) {
         s.action();
         EXPECT_EQ(said(polarity), QString::fromUtf8(s.polarityName)) << s.name;
-        EXPECT_EQ(said(polarity, QAccessible::Description), QString::fromUtf8(s.polarityDescription)) << s.name;
-        EXPECT_EQ(said(mode, QAccessible::Description), QString::fromUtf8(s.modeDescription)) << s.name;
-        EXPECT_EQ(said(child<QToolButton>("kontaktbild")), QString::fromUtf8(s.contactName)) << s.name;
+        EXPECT_EQ(said(polarity, QAccessible::Description),
+                  QString::fromUtf8(s.polarityDescription))
+            << s.name;
+        EXPECT_EQ(said(mode, QAccessible::Description), QString::fromUtf8(s.modeDescription))
+            << s.name;
+        EXPECT_EQ(said(child<QToolButton>("kontaktbild")), QString::fromUtf8(s.contactName))
+            << s.name;
         // Qt names a combo box by its value; ours says what it is, and its value stays the value.
         EXPECT_EQ(said(range), QString::fromUtf8(s.rangeName)) << s.name;
         EXPECT_EQ(said(range, QAccessible::Value), QStringLiteral("20 mA")) << s.name;
@@ -85,6 +93,7 @@ TEST_F(AccessibleNamesTest, RolesForWhatIsNoPlainWidget)
     };
     for (const auto &[object, expected] : roles)
         EXPECT_EQ(role(object), expected) << object->objectName().toStdString();
-    EXPECT_TRUE(said(view, QAccessible::Description).startsWith(QStringLiteral("Kennlinie: Eingang 0 bis 20 mA")))
+    EXPECT_TRUE(said(view, QAccessible::Description)
+                    .startsWith(QStringLiteral("Kennlinie: Eingang 0 bis 20 mA")))
         << said(view, QAccessible::Description).toStdString();
 }

@@ -12,9 +12,9 @@ namespace {
 
 struct QtTexts
 {
-    QString cancel;  // a message box's standard button
-    QString lookIn;  // the file dialog's folder label
-    QString saveAs;  // the save dialog's title
+    QString cancel; // a message box's standard button
+    QString lookIn; // the file dialog's folder label
+    QString saveAs; // the save dialog's title
 };
 
 QtTexts shownQtTexts()
@@ -30,7 +30,8 @@ QtTexts shownQtTexts()
 
 const QtTexts kGerman{QStringLiteral("Abbrechen"), QStringLiteral("Suchen in:"),
                       QStringLiteral("Speichern unter")};
-const QtTexts kEnglish{QStringLiteral("Cancel"), QStringLiteral("Look in:"), QStringLiteral("Save As")};
+const QtTexts kEnglish{QStringLiteral("Cancel"), QStringLiteral("Look in:"),
+                       QStringLiteral("Save As")};
 
 void expectTexts(const QtTexts &expected, const char *when)
 {

@@ -23,26 +23,26 @@ struct Case
 };
 
 const Case kCases[] = {
-    {"room on the right", QRect(0, 0, 1920, 1040), QRect(52, 41, 650, 550), QSize(944, 690), QSize(500, 400),
-     QRect(710, 41, 944, 690)},
+    {"room on the right", QRect(0, 0, 1920, 1040), QRect(52, 41, 650, 550), QSize(944, 690),
+     QSize(500, 400), QRect(710, 41, 944, 690)},
     {"1280 × 1024: the history shrinks to the room on the right", QRect(0, 0, 1280, 1024),
      QRect(52, 41, 650, 550), QSize(944, 690), QSize(500, 400), QRect(710, 41, 570, 690)},
     {"1280 × 1024: the characteristic beside the buttons, not over them", QRect(0, 0, 1280, 1024),
      QRect(52, 41, 650, 550), QSize(784, 570), QSize(480, 350), QRect(710, 41, 570, 570)},
-    {"the main window at the right: on its left", QRect(0, 0, 1920, 1040), QRect(1200, 100, 650, 550),
-     QSize(600, 400), QSize(300, 300), QRect(592, 100, 600, 400)},
-    {"a wide main window: below it", QRect(0, 0, 1280, 1024), QRect(0, 0, 1200, 400), QSize(800, 500),
-     QSize(300, 300), QRect(0, 408, 800, 500)},
+    {"the main window at the right: on its left", QRect(0, 0, 1920, 1040),
+     QRect(1200, 100, 650, 550), QSize(600, 400), QSize(300, 300), QRect(592, 100, 600, 400)},
+    {"a wide main window: below it", QRect(0, 0, 1280, 1024), QRect(0, 0, 1200, 400),
+     QSize(800, 500), QSize(300, 300), QRect(0, 408, 800, 500)},
     {"level with the main window unless the screen ends", QRect(0, 0, 1920, 1040),
      QRect(52, 600, 650, 400), QSize(600, 700), QSize(300, 300), QRect(710, 340, 600, 700)},
-    {"taller than the screen: as tall as it", QRect(0, 0, 1280, 720), QRect(0, 0, 600, 500), QSize(400, 900),
-     QSize(300, 300), QRect(608, 0, 400, 720)},
+    {"taller than the screen: as tall as it", QRect(0, 0, 1280, 720), QRect(0, 0, 600, 500),
+     QSize(400, 900), QSize(300, 300), QRect(608, 0, 400, 720)},
     {"a second screen", QRect(1920, 0, 1280, 1024), QRect(1950, 50, 650, 550), QSize(500, 400),
      QSize(300, 300), QRect(2608, 50, 500, 400)},
     {"200 % on 1280 × 1024: the whole screen", QRect(0, 0, 640, 512), QRect(26, 20, 650, 550),
      QSize(944, 690), QSize(500, 400), QRect(0, 0, 640, 512)},
-    {"no room beside it: at the edge with more room", QRect(0, 0, 1024, 768), QRect(52, 41, 650, 550),
-     QSize(600, 500), QSize(500, 400), QRect(424, 41, 600, 500)},
+    {"no room beside it: at the edge with more room", QRect(0, 0, 1024, 768),
+     QRect(52, 41, 650, 550), QSize(600, 500), QSize(500, 400), QRect(424, 41, 600, 500)},
 };
 
 TEST(WindowPlacement, BesideWhereThereIsRoomAndAlwaysOnTheScreen)
