@@ -12,6 +12,8 @@
 #include "gui/Pictures.h"
 #include "gui/AboutBox.h"
 #include "gui/HelpBox.h"
+#include "gui/QtTranslations.h"
+#include "gui/AccessibleNames.h"
 #include "texts/Maker.h"
 #include "texts/TextTable.h"
 #include "ui_MainWindow.h"
@@ -238,6 +240,8 @@ void MainWindow::connectHandlers()
     on(ui.MenueVerlauf, &QAction::triggered, &MainWindow::MenueVerlaufClick);
     on(ui.MenuePruefen, &QAction::triggered, &MainWindow::MenuePruefenClick);
     connect(this, &MainWindow::languageApplied, this, &MainWindow::applyHistoryLanguage);
+    connect(this, &MainWindow::languageApplied, this, &zor::gui::useQtTranslations);
+    zor::gui::followAccessibleNames(*this, [this]() -> const Record & { return m_rec; });
     on(ui.Grenzwertart, &QToolButton::clicked, &MainWindow::GrenzwertartClick);
     on(ui.polaritaet, &QToolButton::clicked, &MainWindow::polaritaetClick);
     on(ui.switchpower, &QCheckBox::toggled, &MainWindow::switchpowerClick);

@@ -11,6 +11,7 @@
 #include "platform/UserSettings.h"
 #include "gui/MainWindowHistory.h"
 #include "gui/TaskDialog.h"
+#include "gui/WindowPlacement.h"
 #include "tasks/TaskSequence.h"
 #include "texts/Phrase.h"
 #include "ui_MainWindow.h"
@@ -172,6 +173,7 @@ void MainWindow::MenueVerlaufClick()
                 [this](const hi::TaskRecord &r) { zor::guarded([&] { saveReport(r); }); });
     }
     h.window->refresh();
+    if (!h.window->isVisible()) zor::gui::placeBeside(*h.window, *this);
     h.window->show();
     h.window->raise();
     h.window->activateWindow();

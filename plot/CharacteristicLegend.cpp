@@ -1,5 +1,7 @@
 #include "plot/CharacteristicLegend.h"
 
+#include "config/Numbers.h"
+#include "plot/CharacteristicPicture.h"
 #include "plot/CharacteristicStyle.h"
 #include "plot/PlotGeometry.h"
 #include "texts/Phrase.h"
@@ -48,6 +50,10 @@ bool has(const Characteristic &c, Stretch kind)
     return std::any_of(c.segments.begin(), c.segments.end(),
                        [kind](const CurveSegment &s) { return s.kind == kind; });
 }
+
+const Phrase kInputSpan{"Eingang %1 bis %2", "input %1 to %2"};
+const Phrase kScalePoints{"Anzeige %1 bei %2 und %3 bei %4", "display %1 at %2 and %3 at %4"};
+const Phrase kTestShown{"Test: %1 wird als %2 angezeigt", "test: %1 is displayed as %2"};
 
 QString testText(const Characteristic &c, int language)
 {
@@ -146,6 +152,46 @@ void CharacteristicLegend::paint(QPainter &p, double left, double top) const
         }
         y += m_lh * 1.25;
     }
+}
+
+QString describeCharacteristic(const Characteristic &c, int language)
+{
+    QStringList parts;
+    const auto sentences = [&parts, language] {
+        QString text = say(kCharacteristicTitle, language) + QStringLiteral(": ") +
+                       parts.join(QStringLiteral(". "));
+        return text.endsWith(u'!') ? text : text + u'.';
+    };
+    if (c.problem) {
+        parts << T(*c.problem, language).trimmed();
+        if (c.reason) parts << T(*c.reason, language).trimmed();
+        return sentences();
+    }
+    parts << say(kInputSpan, language)
+                 .arg(formatDecimal(c.inputFrom), withUnit(formatDecimal(c.inputTo), c.unit));
+    const ScalePoint &p1 = c.points[0], &p2 = c.points[1];
+    parts << say(kScalePoints, language)
+                 .arg(p1.displayText, withUnit(p1.inputText, c.unit), p2.displayText,
+                      withUnit(p2.inputText, c.unit));
+    if (has(c, Stretch::Clipped))
+        parts << say(kClipped, language).arg(displayText(kDisplayMax, c.decimalPoint));
+    if (has(c, Stretch::BelowMinimum))
+        parts << say(kBelowMinimum, language).arg(displayText(kDisplayMin, c.decimalPoint));
+    if (has(c, Stretch::HeldAtZero)) parts << say(kHeldAtZero, language);
+    parts << polarityText(c.plusOnly, language);
+    QStringList contact{modeText(c.contactMode, language)};
+    for (const ThresholdLine &t : c.thresholds)
+        contact << T(t.entry, language).trimmed() + u' ' + t.valueText;
+    parts << contact.join(QStringLiteral(", "));
+    if (c.test) {
+        const TestMarker &t = *c.test;
+        QString test = say(kTestShown, language).arg(withUnit(t.inputText, c.unit), t.displayText);
+        if (t.contact) test += QStringLiteral(", ") + contactText(t.contact, language);
+        if (!(t.input >= c.inputFrom && t.input <= c.inputTo))
+            test += QStringLiteral(" (") + say(kOutsideRange, language) + u')';
+        parts << test;
+    }
+    return sentences();
 }
 
 } // namespace zor::plot

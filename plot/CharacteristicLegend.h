@@ -45,4 +45,8 @@ private:
     std::vector<std::vector<std::size_t>> m_rows; // indices into m_items
 };
 
+// The picture in words, for those who cannot see it: the input range, the scaling points, where
+// the display is limited, the polarity, the contact's mode and thresholds, the test value.
+QString describeCharacteristic(const config::Characteristic &c, int language);
+
 } // namespace zor::plot

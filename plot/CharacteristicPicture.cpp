@@ -21,24 +21,7 @@ using namespace zor::config;
 
 namespace {
 
-const Phrase kPolarity{"Polarität", "polarity"};
-const Phrase kModeNorm{"Kontakt geschlossen oberhalb der Grenze", "contact closed above the limit"};
-const Phrase kModeInv{"Kontakt geschlossen unterhalb der Grenze", "contact closed below the limit"};
-const Phrase kModeNo{"Grenzwertkontakt nicht benutzt", "limit contact not used"};
 const Phrase kDisplayLimit{"Anzeigegrenze", "display limit"};
-
-QString modeText(ContactMode mode, int language)
-{
-    switch (mode) {
-    case ContactMode::Norm:
-        return say(kModeNorm, language);
-    case ContactMode::Inv:
-        return say(kModeInv, language);
-    case ContactMode::No:
-        break;
-    }
-    return say(kModeNo, language);
-}
 
 QFont bolded(QFont font)
 {
@@ -97,10 +80,9 @@ private:
         m_p.drawText(QRectF(m_area.left() + m_pad, base, w + 1, m_lh),
                      Qt::AlignLeft | Qt::AlignVCenter, title);
         m_p.setFont(m_font);
-        const QString polarity = m_c.plusOnly ? QStringLiteral("+") : QStringLiteral("+ / -");
-        const QString summary =
-            QStringLiteral("%1 %2   ·   %3")
-                .arg(say(kPolarity, m_lang), polarity, modeText(m_c.contactMode, m_lang));
+        const QString summary = QStringLiteral("%1   ·   %2")
+                                    .arg(polarityText(m_c.plusOnly, m_lang),
+                                         modeText(m_c.contactMode, m_lang));
         const double left = m_area.left() + m_pad + w + m_lh;
         const double room = m_area.right() - m_pad - left;
         m_p.setPen(kMuted);

@@ -3,6 +3,7 @@
 #include "config/Numbers.h"
 #include "config/Scaling.h"
 #include "plot/PlotGeometry.h"
+#include "texts/Phrase.h"
 
 #include <QPainter>
 #include <QPolygonF>
@@ -15,6 +16,11 @@ namespace {
 const QColor kShownColour(31, 78, 156);
 const QColor kClippedColour(224, 112, 0);
 const QColor kHeldColour(120, 60, 170);
+
+const Phrase kPolarity{"Polarität", "polarity"};
+const Phrase kModeNorm{"Kontakt geschlossen oberhalb der Grenze", "contact closed above the limit"};
+const Phrase kModeInv{"Kontakt geschlossen unterhalb der Grenze", "contact closed below the limit"};
+const Phrase kModeNo{"Grenzwertkontakt nicht benutzt", "limit contact not used"};
 } // namespace
 
 QPen segmentPen(Stretch kind)
@@ -70,6 +76,24 @@ QString displayText(double count, int decimalPoint)
 QString withUnit(const QString &value, const QString &unit)
 {
     return unit.isEmpty() ? value : value + u' ' + unit;
+}
+
+QString polarityText(bool plusOnly, int language)
+{
+    return say(kPolarity, language) + (plusOnly ? QStringLiteral(" +") : QStringLiteral(" + / -"));
+}
+
+QString modeText(ContactMode mode, int language)
+{
+    switch (mode) {
+    case ContactMode::Norm:
+        return say(kModeNorm, language);
+    case ContactMode::Inv:
+        return say(kModeInv, language);
+    case ContactMode::No:
+        break;
+    }
+    return say(kModeNo, language);
 }
 
 } // namespace zor::plot

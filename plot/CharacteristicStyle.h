@@ -38,5 +38,9 @@ void drawArrow(QPainter &p, QPointF from, double length, bool up, const QColor &
 QString displayText(double count, int decimalPoint);
 // "4 mA"; the value alone when there is no unit.
 QString withUnit(const QString &value, const QString &unit);
+// "Polarität + / -", "polarity +".
+QString polarityText(bool plusOnly, int language);
+// What the contact mode does: "Kontakt geschlossen oberhalb der Grenze".
+QString modeText(config::ContactMode mode, int language);
 
 } // namespace zor::plot

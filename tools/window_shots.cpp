@@ -237,8 +237,13 @@ int main(int argc, char **argv)
     w.englishHelp->hide();
     shoot(w.about.get(), QStringLiteral("about"));
     w.about->hide();
+    // The offscreen screen (800 × 600) is smaller than any real one: the added windows, which
+    // shrink to fit the screen they open on, are shot at their designed size.
+    const QSize characteristicDesign = w.mainWindow->characteristicWindow()->size();
     w.mainWindow->findChild<QAction *>(QStringLiteral("MenueVerlauf"))->trigger();
     if (auto *history = w.mainWindow->findChild<HistoryWindow *>()) {
+        zor::history::HistoryStore designStore;
+        history->resize(HistoryWindow(designStore).size());
         history->choose(2); // the write cut short: differences on both sides
         shoot(history, QStringLiteral("history"));
         history->hide();
@@ -276,13 +281,12 @@ int main(int argc, char **argv)
         showConfiguration(*w.mainWindow, s);
         w.mainWindow->Kennlinie1Click();
         QWidget *characteristic = w.mainWindow->characteristicWindow();
+        characteristic->resize(characteristicDesign);
         const QString name = QStringLiteral("characteristic-") + QLatin1String(s.name);
         shoot(characteristic, name);
         // Also at the smallest the window can be made, where the labels lie closest.
-        const QSize opened = characteristic->size();
         characteristic->resize(characteristic->minimumSizeHint().expandedTo(characteristic->minimumSize()));
         shoot(characteristic, name + QStringLiteral("-smallest"));
-        characteristic->resize(opened);
     }
     w.mainWindow->characteristicWindow()->hide();
     link.port().close();
