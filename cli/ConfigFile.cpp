@@ -126,20 +126,17 @@ void saveMeterSettings(const QString &path, const config::Record &record, int po
 
 void checkWritable(const QString &path)
 {
-    const QFileInfo file(path);
-    const QFileInfo dir(file.absolutePath());
-    const bool ok = file.exists() ? file.isFile() && file.isWritable() && dir.isWritable()
-                                  : dir.isDir() && dir.isWritable();
-    if (!ok) throw fileCreateError(path);
+    checkWholeFileWritable(path);
 }
 
 void appendCsvLine(const QString &path, const QString &header, const QString &line)
 {
     const auto failed = [&path] { return fileCreateError(path); };
     QByteArray bytes;
-    if (QFileInfo::exists(path)) {
+    // A device or FIFO as the log gets the lines written into it, as a new log.
+    if (QFileInfo(path).isFile()) {
         QFile old(path);
-        if (!QFileInfo(path).isFile() || !old.open(QIODevice::ReadOnly)) throw failed();
+        if (!old.open(QIODevice::ReadOnly)) throw failed();
         bytes = old.readAll();
         if (old.error() != QFileDevice::NoError) throw failed();
     }

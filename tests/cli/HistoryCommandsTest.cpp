@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 using namespace zor;
 
 namespace {
@@ -204,6 +207,21 @@ TEST_F(HistoryCommands, TheReportOfARecordIsAPdf)
     EXPECT_TRUE(f.readAll().startsWith("%PDF-"));
     EXPECT_EQ(run({"report", "7", "-o", pdf}), cli::ExitFileFault);
     EXPECT_EQ(run({"report", "last"}), cli::ExitUsage) << "-o is needed";
+}
+
+TEST_F(HistoryCommands, AReportIntoAFullDeviceFailsWithTheCauseAndLeavesTheDevice)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "mknod needs root";
+    ASSERT_EQ(run({"write", file, "--port", "COM1"}), cli::ExitDone);
+    const QString full = dir.filePath(QStringLiteral("full"));
+    ASSERT_EQ(::mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)), 0);
+    EXPECT_EQ(run({"report", "last", "-o", full}), cli::ExitFileFault);
+    EXPECT_TRUE(err.contains(
+        QStringLiteral("file %1 cannot be created: no space left on the device").arg(full)))
+        << err.toStdString();
+    struct stat st;
+    ASSERT_EQ(::lstat(QFile::encodeName(full).constData(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device was replaced";
 }
 
 TEST_F(HistoryCommands, AHistoryThatCannotBeWrittenGivesOneWarningAndTheTaskGoesOn)

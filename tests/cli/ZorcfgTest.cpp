@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -345,6 +346,17 @@ TEST_F(Zorcfg, PlotDrawsTheCharacteristicWithTheTestInput)
     EXPECT_EQ(run({"plot", file, "-o", nowhere}), cli::ExitFileFault);
     EXPECT_TRUE(err.contains(nowhere)) << err.toStdString();
     EXPECT_EQ(env.portsMade, 0);
+}
+
+TEST_F(Zorcfg, PlotIntoAFifoFeedsItsReaderAndLeavesTheFifo)
+{
+    const QString file = dig();
+    const QString fifo = path(QStringLiteral("f.svg"));
+    test::PathReader reader(fifo, test::PathReader::Kind::Fifo);
+    ASSERT_TRUE(reader.ready());
+    ASSERT_EQ(run({"plot", file, "-o", fifo}), cli::ExitDone) << err.toStdString();
+    EXPECT_TRUE(reader.take().contains("<svg"));
+    EXPECT_FALSE(QFileInfo(fifo).isFile()) << "the FIFO was replaced";
 }
 
 // ---- broken files ---------------------------------------------------------------------------
@@ -752,7 +764,7 @@ TEST_F(Zorcfg, ALogThatCannotBeWrittenStaysWholeAndEndsTheSeriesWithFileCode)
     EXPECT_EQ(bytesOf(log), old);
     const QStringList lines = errors();
     ASSERT_EQ(lines.size(), 1) << err.toStdString();
-    EXPECT_EQ(lines[0], "zorcfg: file " + log + " cannot be created");
+    EXPECT_EQ(lines[0], "zorcfg: file " + log + " cannot be created: file too large (size limit reached)");
 }
 
 TEST_F(Zorcfg, SeriesLogsAFailedMeterWithoutWordsAndEndsWithDeviceCode)
