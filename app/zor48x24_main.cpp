@@ -13,15 +13,12 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 
-int main(int argc, char **argv)
+namespace {
+
+void describeCommandLine(QCommandLineParser &parser)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("zor48x24"));
-    QApplication::setApplicationVersion(zor::programVersion());
-    QApplication::setDesktopFileName(QStringLiteral("zor48x24"));
-
-    QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Configures, reads, writes and calibrates the ZOR 48x24 panel meter.\n"
         "The state of the window is kept in initdig.txt in the working directory."));
@@ -30,13 +27,42 @@ int main(int argc, char **argv)
     parser.addPositionalArgument(QStringLiteral("FILE.dig"),
                                  QStringLiteral("A settings file to load after the start."),
                                  QStringLiteral("[FILE.dig]"));
+}
+
+// --help and --version only print: they need no display, and a build host has none.
+bool onlyPrints(int argc, char **argv)
+{
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+        for (const char *option : {"-h", "-?", "--help", "--help-all", "-v", "--version"})
+            if (std::strcmp(argv[i], option) == 0) return true;
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("zor48x24"));
+    QCoreApplication::setApplicationVersion(zor::programVersion());
+    if (onlyPrints(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        QCommandLineParser parser;
+        describeCommandLine(parser);
+        parser.process(app); // prints and ends the program
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setDesktopFileName(QStringLiteral("zor48x24"));
+
+    QCommandLineParser parser;
+    describeCommandLine(parser);
     parser.process(app);
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1) {
         std::fprintf(stderr, "zor48x24: one settings file at most\n");
         return 2;
     }
-
     zor::QtDesktop desktop;
     zor::setDesktop(&desktop);
     zor::QtScheduler scheduler;
