@@ -12,6 +12,7 @@
 #include <QCommandLineParser>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -42,6 +43,9 @@ bool onlyPrints(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    // A write beyond a file-size limit fails as an error the program reports, instead of
+    // ending it with the settings and the history unsaved.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication::setApplicationName(QStringLiteral("zor48x24"));
     QCoreApplication::setApplicationVersion(zor::programVersion());
     if (onlyPrints(argc, argv)) {

@@ -7,12 +7,16 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 int main(int argc, char *argv[])
 {
+    // A write beyond a file-size limit (ulimit -f) fails as an error that is reported; the
+    // signal would end zorcfg after the meter was written, before the result and the record.
+    std::signal(SIGXFSZ, SIG_IGN);
     // plot and report draw text, which needs a QGuiApplication; never a display.
     std::unique_ptr<QCoreApplication> app;
     if (argc > 1 && (std::strcmp(argv[1], "plot") == 0 || std::strcmp(argv[1], "report") == 0)) {
