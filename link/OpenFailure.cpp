@@ -50,6 +50,15 @@ const Phrase kBusyBy{"%1 wird von einem anderen Programm benutzt: %2 (PID %3). A
 const Phrase kBusy{"%1 wird von einem anderen Programm benutzt. Abhilfe: das andere Programm "
                    "beenden.",
                    "%1 is in use by another program. Remedy: end the other program."};
+// %2 the lock file, %3 what it is
+const Phrase kBadLockFile{"die Sperrdatei %2 für %1 ist keine gewöhnliche Datei mit nur einem "
+                          "Namen (%3) und wird nicht benutzt. Abhilfe: die Datei prüfen und "
+                          "entfernen.",
+                          "the lock file %2 of %1 is not a plain file with a single name (%3) "
+                          "and is not used. Remedy: check the file and remove it."};
+const Phrase kSymbolicLink{"eine symbolische Verknüpfung", "a symbolic link"};
+const Phrase kHardLinks{"%1 Namen", "%1 names"};
+const Phrase kNotAFile{"keine Datei", "not a file"};
 // %2 the system's text
 const Phrase kOther{"%1 lässt sich nicht öffnen: %2", "%1 cannot be opened: %2"};
 
@@ -155,6 +164,15 @@ QString causeLine(const OpenFailure &failure, const QString &portName)
             line = say(kBusy).arg(device);
         }
         break;
+    case OpenFailure::Cause::BadLockFile: {
+        const LockRefusal r = failure.lockRefusal.value_or(LockRefusal{});
+        const QString what = r.kind == LockRefusal::Kind::SymbolicLink ? say(kSymbolicLink)
+                             : r.kind == LockRefusal::Kind::HardLinks
+                                 ? say(kHardLinks).arg(r.links)
+                                 : say(kNotAFile);
+        line = say(kBadLockFile).arg(device, r.file, what);
+        break;
+    }
     case OpenFailure::Cause::Other:
         line = say(kOther).arg(device, failure.systemText);
         break;

@@ -17,6 +17,7 @@ struct OpenFailure
         NoPermission, // the user may not open the device
         NoDevice,     // nothing at that path: no adapter plugged in
         Busy,         // another program holds it
+        BadLockFile,  // something else is where the device's lock file belongs
         Other,        // anything else: the system's own words
     };
     Cause cause = Cause::Other;
@@ -25,6 +26,7 @@ struct OpenFailure
     bool groupAfterLogin = false; // NoPermission: in the group, but not yet in this login
     std::optional<Holder> holder; // Busy: who holds it, where a lock file or /proc tells
     QStringList portsFound;       // NoDevice: the machine's ports as labels
+    std::optional<LockRefusal> lockRefusal; // BadLockFile
     QString systemText;           // Other
 
     bool operator==(const OpenFailure &) const = default;

@@ -10,13 +10,25 @@ namespace zor::link {
 namespace {
 
 // Another program holds the lock of device.
-OpenFailure heldElsewhere(const QString &device, const DeviceLock &lock)
+// Another program holds the lock of device, or its lock file is refused; nullopt when neither.
+std::optional<OpenFailure> lockFailure(const QString &device, DeviceLock &lock)
 {
     OpenFailure failure;
-    failure.cause = OpenFailure::Cause::Busy;
     failure.device = device;
-    failure.holder = lock.holder();
-    return failure;
+    switch (lock.take(device)) {
+    case DeviceLock::Result::HeldElsewhere:
+        failure.cause = OpenFailure::Cause::Busy;
+        failure.holder = lock.holder();
+        return failure;
+    case DeviceLock::Result::Refused:
+        failure.cause = OpenFailure::Cause::BadLockFile;
+        failure.lockRefusal = lock.refusal();
+        return failure;
+    case DeviceLock::Result::Taken:
+    case DeviceLock::Result::Unavailable:
+        break;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -174,17 +186,17 @@ void QSerialPortBackend::reserve(bool on)
 {
     m_reserved = on;
     if (on)
-        m_lock.take(deviceName(portNumber())); // a holder elsewhere shows at the next open
+        m_lock.take(deviceName(portNumber())); // a holder or a refusal shows at the next open
     else if (!m_serial.isOpen())
         m_lock.release();
 }
 
 void QSerialPortBackend::takeLock(int n, const QString &path)
 {
-    if (m_lock.take(path) != DeviceLock::Result::HeldElsewhere) return;
-    const OpenFailure failure = heldElsewhere(path, m_lock);
-    throw PortOpenError(QStringLiteral("COM%1 (%2): %3").arg(n).arg(path, causeLine(failure, {})),
-                        failure);
+    const std::optional<OpenFailure> failure = lockFailure(path, m_lock);
+    if (!failure) return;
+    throw PortOpenError(QStringLiteral("COM%1 (%2): %3").arg(n).arg(path, causeLine(*failure, {})),
+                        *failure);
 }
 
 void QSerialPortBackend::dropLock()
@@ -222,7 +234,7 @@ OpenFailure diagnoseOpenFailure(QSerialPort::SerialPortError error, const QStrin
 std::optional<OpenFailure> tryOpenDevice(const QString &device, const QList<PortInfo> &found)
 {
     DeviceLock lock;
-    if (lock.take(device) == DeviceLock::Result::HeldElsewhere) return heldElsewhere(device, lock);
+    if (const std::optional<OpenFailure> failure = lockFailure(device, lock)) return failure;
     QSerialPort serial;
     serial.setPortName(device);
     if (!serial.open(QIODevice::ReadWrite)) {

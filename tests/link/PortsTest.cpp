@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace zor::link;
@@ -497,6 +498,75 @@ TEST_F(DeviceLockTest, ABackendHoldsTheDeviceWhileOpenAndWhileReservedBetweenPas
     task.reserve(false);
     EXPECT_EQ(otherFails(), std::nullopt);
     EXPECT_EQ(tryOpenDevice(pty.path(), {}), std::nullopt);
+}
+
+struct LockPathCase
+{
+    const char *name;
+    int (*make)(const char *victim, const char *lockFile);
+    LockRefusal::Kind kind;
+    int links;
+};
+
+TEST_F(DeviceLockTest, ALockPathThatIsNoPlainFileOfItsOwnIsRefusedAndLeftAlone)
+{
+    zor::FillTextTable();
+    PtyDevice pty;
+    ASSERT_FALSE(pty.path().isEmpty());
+    const QString lockFile = DeviceLock::lockFileFor(pty.path());
+    const QByteArray lock = QFile::encodeName(lockFile);
+    const QString victim = file(QStringLiteral("victim.txt"));
+    const QByteArray precious = "precious\n";
+    const LockPathCase cases[] = {
+        {"a hard link to another file", [](const char *v, const char *l) { return ::link(v, l); },
+         LockRefusal::Kind::HardLinks, 2},
+        {"a symbolic link to another file",
+         [](const char *v, const char *l) { return ::symlink(v, l); },
+         LockRefusal::Kind::SymbolicLink, 1},
+        {"a symbolic link to nowhere",
+         [](const char *, const char *l) { return ::symlink("/nonexistent/zor-lock", l); },
+         LockRefusal::Kind::SymbolicLink, 1},
+        {"a FIFO", [](const char *, const char *l) { return ::mkfifo(l, 0644); },
+         LockRefusal::Kind::NotAFile, 1},
+        {"a folder", [](const char *, const char *l) { return ::mkdir(l, 0755); },
+         LockRefusal::Kind::NotAFile, 1},
+    };
+    for (const LockPathCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile v(victim);
+            ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+            v.write(precious);
+        }
+        ASSERT_EQ(c.make(QFile::encodeName(victim).constData(), lock.constData()), 0);
+        struct stat before;
+        ASSERT_EQ(::lstat(lock.constData(), &before), 0);
+
+        DeviceLock taker;
+        EXPECT_EQ(taker.take(pty.path()), DeviceLock::Result::Refused);
+        EXPECT_EQ(taker.refusal(), (LockRefusal{lockFile, c.kind, c.links}));
+        EXPECT_FALSE(taker.held());
+        EXPECT_EQ(DeviceLock::holderOf(pty.path()), std::nullopt);
+        const std::optional<OpenFailure> failure = tryOpenDevice(pty.path(), {});
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->cause, OpenFailure::Cause::BadLockFile);
+        zor::Language = 1;
+        EXPECT_TRUE(causeLine(*failure, QStringLiteral("COM1"))
+                        .startsWith(QStringLiteral("COM1: the lock file %1 of %2 is not a plain "
+                                                   "file with a single name (")
+                                        .arg(lockFile, pty.path())))
+            << causeLine(*failure, QStringLiteral("COM1")).toStdString();
+        zor::Language = 0;
+
+        QFile v(victim);
+        ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+        EXPECT_EQ(v.readAll(), precious) << "the other file was written";
+        struct stat after;
+        ASSERT_EQ(::lstat(lock.constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        (S_ISDIR(after.st_mode) ? ::rmdir : ::unlink)(lock.constData());
+    }
 }
 
 TEST_F(DeviceLockTest, AMissingDeviceIsNamedWithThePortsFound)
