@@ -4,6 +4,7 @@
 #include "config/Scaling.h"
 #include "link/PortAssignments.h"
 #include "platform/Error.h"
+#include "platform/FileRead.h"
 #include "platform/FileWrite.h"
 #include "settings/SettingsFile.h"
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
+#include <limits>
 
 namespace zor::cli {
 
@@ -131,15 +133,9 @@ void checkWritable(const QString &path)
 
 void appendCsvLine(const QString &path, const QString &header, const QString &line)
 {
-    const auto failed = [&path] { return fileCreateError(path); };
     QByteArray bytes;
     // A device or FIFO as the log gets the lines written into it, as a new log.
-    if (QFileInfo(path).isFile()) {
-        QFile old(path);
-        if (!old.open(QIODevice::ReadOnly)) throw failed();
-        bytes = old.readAll();
-        if (old.error() != QFileDevice::NoError) throw failed();
-    }
+    if (QFileInfo(path).isFile()) bytes = readWholeFile(path, std::numeric_limits<qint64>::max());
     if (bytes.isEmpty())
         bytes = header.toUtf8() + kCsvLineEnd;
     else if (!bytes.endsWith('\n'))

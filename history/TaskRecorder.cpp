@@ -2,10 +2,10 @@
 
 #include "history/HistoryStore.h"
 #include "platform/Error.h"
+#include "platform/FileRead.h"
 #include "tasks/TaskSequence.h"
 #include "texts/Phrase.h"
 
-#include <QFile>
 
 namespace zor::history {
 
@@ -32,9 +32,12 @@ TaskName nameOf(tasks::TaskKindValue kind)
 // The settings file's text as it is now; a file that cannot be read leaves none.
 QString fileText(const QString &path)
 {
-    QFile f(path);
-    if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) return {};
-    return QString::fromLatin1(f.read(64 * 1024));
+    if (path.isEmpty()) return {};
+    try {
+        return QString::fromLatin1(readWholeFile(path, 64 * 1024));
+    } catch (const Error &) {
+        return {};
+    }
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sys/stat.h>
 
 using namespace zor;
 
@@ -404,6 +405,47 @@ TEST_F(Zorcfg, BrokenFilesGiveFileCodeBeforeTheMeterIsTouched)
     }
     EXPECT_FALSE(QFile::exists(path("c.svg")));
     EXPECT_EQ(env.portsMade, 0);
+}
+
+TEST_F(Zorcfg, AFileThatCannotBeOpenedIsNamedWithTheCause)
+{
+    english();
+    const QString folder = path(QStringLiteral("folder.dig"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString fifo = path(QStringLiteral("fifo.dig"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const struct
+    {
+        QString file;
+        const char *cause;
+    } cases[] = {
+        {path(QStringLiteral("none.dig")), "no such file or folder"},
+        {folder, "is a folder"},
+        {fifo, "not a plain file"}, // and no read that waits for a writer
+        {path(QStringLiteral("none/t.dig")), "no such file or folder"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        EXPECT_EQ(run({"show", c.file}), cli::ExitFileFault);
+        EXPECT_EQ(errors(), QStringList{QStringLiteral("zorcfg: file %1 cannot be opened: %2")
+                                            .arg(c.file, QLatin1String(c.cause))});
+    }
+}
+
+TEST_F(Zorcfg, AnInputWithTheOtherDecimalSeparatorIsNamedAsTheCauseOfNoScaling)
+{
+    english();
+    config::setDecimalSeparator(u'.'); // as in the C locale
+    const QString file = dig({{7, "  0,5"}});
+    EXPECT_EQ(run({"show", file}), cli::ExitFileFault);
+    ASSERT_EQ(errors().size(), 1) << err.toStdString();
+    EXPECT_TRUE(errors()[0].endsWith(
+        QStringLiteral("Skalin1 and Skalin2 give no scaling: Skalin2 '0,5' has ',' as its decimal "
+                       "separator, this system takes '.' (the locale setting LC_NUMERIC/LANG "
+                       "decides it)")))
+        << errors()[0].toStdString();
+    config::setDecimalSeparator(u',');
+    EXPECT_EQ(run({"show", file}), cli::ExitDone) << err.toStdString();
 }
 
 // ---- device commands ------------------------------------------------------------------------
