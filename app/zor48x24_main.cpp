@@ -2,6 +2,7 @@
 #include "link/Link.h"
 #include "link/QSerialPortBackend.h"
 #include "gui/QtDesktop.h"
+#include "platform/FileName.h"
 #include "platform/Guard.h"
 #include "platform/QtScheduler.h"
 #include "platform/Version.h"
@@ -61,7 +62,8 @@ int main(int argc, char **argv)
 
     QCommandLineParser parser;
     describeCommandLine(parser);
-    parser.process(app);
+    // The arguments with every byte: a file name need not be UTF-8.
+    parser.process(zor::argumentsOf(argc, argv));
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1) {
         std::fprintf(stderr, "zor48x24: one settings file at most\n");

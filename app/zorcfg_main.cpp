@@ -2,6 +2,7 @@
 
 #include "cli/QtEnvironment.h"
 #include "cli/Zorcfg.h"
+#include "platform/FileName.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -29,5 +30,6 @@ int main(int argc, char *argv[])
     zor::cli::QtEnvironment env;
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return zor::cli::runZorcfg(QCoreApplication::arguments().mid(1), env.input(), out, err, env);
+    // The arguments with every byte: a file name need not be UTF-8.
+    return zor::cli::runZorcfg(zor::argumentsOf(argc, argv).mid(1), env.input(), out, err, env);
 }

@@ -4,6 +4,7 @@
 #include "config/Scaling.h"
 #include "link/PortAssignments.h"
 #include "platform/Error.h"
+#include "platform/FileName.h"
 #include "platform/FileRead.h"
 #include "platform/FileWrite.h"
 #include "settings/SettingsFile.h"
@@ -135,7 +136,7 @@ void appendCsvLine(const QString &path, const QString &header, const QString &li
 {
     QByteArray bytes;
     // A device or FIFO as the log gets the lines written into it, as a new log.
-    if (QFileInfo(path).isFile()) bytes = readWholeFile(path, std::numeric_limits<qint64>::max());
+    if (isPlainFile(path)) bytes = readWholeFile(path, std::numeric_limits<qint64>::max());
     if (bytes.isEmpty())
         bytes = header.toUtf8() + kCsvLineEnd;
     else if (!bytes.endsWith('\n'))

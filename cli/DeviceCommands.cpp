@@ -8,6 +8,7 @@
 #include "meter/MeterLimits.h"
 #include "link/OpenFailure.h"
 #include "platform/Error.h"
+#include "platform/FileName.h"
 #include "texts/Phrase.h"
 #include "texts/TextTable.h"
 
@@ -97,7 +98,7 @@ void recordTasks(Context &c, DeviceSession &session, int rangeIndex)
 {
     const history::TaskContext context{
         QStringLiteral("zorcfg"), c.o.portName(), session.deviceName(), rangeIndex,
-        c.o.file.isEmpty() ? QString() : QFileInfo(c.o.file).absoluteFilePath(),
+        c.o.file.isEmpty() ? QString() : absoluteFileName(c.o.file),
         c.o.command == Command::Verify ? std::optional(history::TaskName::Verify) : std::nullopt};
     auto recorder = std::make_unique<history::TaskRecorder>(
         c.history, [context] { return context; }, [&c] { return c.env.now(); });

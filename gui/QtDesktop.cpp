@@ -1,5 +1,7 @@
 #include "gui/QtDesktop.h"
 
+#include "platform/FileName.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -28,7 +30,8 @@ std::optional<QString> runDialog(QWidget *parent, QFileDialog::AcceptMode mode,
     configureFileDialog(dlg, mode, filters, defaultSuffix, initialName);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return std::nullopt;
-    return dlg.selectedFiles().first();
+    // The dialog lists names as Qt decodes them: a byte that is not UTF-8 comes back as U+FFFD.
+    return recoverFileName(dlg.selectedFiles().first());
 }
 
 } // namespace
@@ -52,7 +55,7 @@ void configureFileDialog(QFileDialog &dlg, QFileDialog::AcceptMode mode,
     }
     dlg.setDefaultSuffix(defaultSuffix);
     if (!initialName.isEmpty())
-        dlg.selectFile(initialName);
+        dlg.selectFile(shownFileName(initialName));
 }
 
 void QtDesktop::beep() { QApplication::beep(); }

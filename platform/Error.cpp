@@ -1,5 +1,7 @@
 #include "platform/Error.h"
 
+#include "platform/FileName.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -60,16 +62,16 @@ Error withSystemCause(const Error &e, int errnum)
 Error fileOpenError(const QString &path, int errnum)
 {
     return withSystemCause(
-        Error::toolkit(QStringLiteral("Datei %1 kann nicht geöffnet werden").arg(path),
-                       QStringLiteral("file %1 cannot be opened").arg(path)),
+        Error::toolkit(QStringLiteral("Datei %1 kann nicht geöffnet werden").arg(shownFileName(path)),
+                       QStringLiteral("file %1 cannot be opened").arg(shownFileName(path))),
         errnum);
 }
 
 Error fileCreateError(const QString &path, int errnum)
 {
     return withSystemCause(
-        Error::toolkit(QStringLiteral("Datei %1 kann nicht erstellt werden").arg(path),
-                       QStringLiteral("file %1 cannot be created").arg(path)),
+        Error::toolkit(QStringLiteral("Datei %1 kann nicht erstellt werden").arg(shownFileName(path)),
+                       QStringLiteral("file %1 cannot be created").arg(shownFileName(path))),
         errnum);
 }
 

@@ -1,8 +1,8 @@
 #include "platform/FileRead.h"
 
 #include "platform/Error.h"
+#include "platform/FileName.h"
 
-#include <QFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -29,7 +29,8 @@ void checkPlainFile(const QString &path, const struct stat &st)
 
 QByteArray readWholeFile(const QString &path, qint64 maxBytes)
 {
-    const QByteArray name = QFile::encodeName(path);
+    // A name from a stored list or a dialog may have lost bytes that are not UTF-8.
+    const QByteArray name = fileNameBytes(recoverFileName(path));
     struct stat st;
     if (::stat(name.constData(), &st) != 0) throw fileOpenError(path, errno);
     checkPlainFile(path, st);

@@ -1,8 +1,8 @@
 #include "platform/FileWrite.h"
 
 #include "platform/Error.h"
+#include "platform/FileName.h"
 
-#include <QFile>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -171,7 +171,7 @@ bool writtenInto(mode_t type)
 
 void writeWholeFile(const QString &path, const QByteArray &bytes)
 {
-    const QByteArray target = linkTarget(QFile::encodeName(path));
+    const QByteArray target = linkTarget(fileNameBytes(path));
     struct stat st;
     const int state = lookAt(target, st);
     if (state != 0 && state != ENOENT) throw fileCreateError(path, state);
@@ -191,7 +191,7 @@ void writeWholeFile(const QString &path, const QByteArray &bytes)
 
 void checkWholeFileWritable(const QString &path)
 {
-    const QByteArray target = linkTarget(QFile::encodeName(path));
+    const QByteArray target = linkTarget(fileNameBytes(path));
     struct stat st;
     const int state = lookAt(target, st);
     if (state != 0 && state != ENOENT) throw fileCreateError(path, state);
