@@ -167,7 +167,13 @@ void PortAssignmentWindow::showOpens(int n)
 
 void PortAssignmentWindow::deviceChosen(int n, int index)
 {
-    zor::link::assignDevice(n, m_device[n - 1]->itemData(index).toString());
+    try {
+        zor::link::assignDevice(n, m_device[n - 1]->itemData(index).toString());
+    } catch (const zor::Error &) {
+        // Not saved: the choice shows what COMn still opens; the box says why.
+        fillChoices(n);
+        throw;
+    }
     showOpens(n);
 }
 

@@ -38,7 +38,8 @@ QByteArray environmentName(int n);
 
 // The assignments, kept per user in userSettings() ([ports] COM1=…). Empty: none.
 QString assignedDevice(int n);
-// An empty device removes the assignment. Throws zor::Error when the settings cannot be written.
+// An empty device removes the assignment. Throws zor::Error saying what happened when the
+// settings cannot be written; the assignment then stays as it was.
 void assignDevice(int n, const QString &device);
 
 // What an assignment of device keeps: a port found by its system name or path is kept by its

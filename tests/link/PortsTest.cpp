@@ -10,6 +10,7 @@
 #include "platform/Error.h"
 #include "platform/UserSettings.h"
 #include "platform/VirtualClock.h"
+#include "tests/support/FileConditions.h"
 #include "tests/support/PortsSupport.h"
 #include "tests/support/TestSupport.h"
 #include "texts/TextTable.h"
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -102,6 +104,96 @@ TEST(PortResolution, AssignmentsAreKeptPerUserAndReadBack)
               (ResolvedPort{2, QStringLiteral("/dev/ttyUSB1"), PortOrigin::Default}));
     EXPECT_EQ(zor::userSettings()->value(QStringLiteral("recent/file")).toString(),
               QStringLiteral("tank3.dig"));
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void put(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+TEST(PortResolution, ASettingsFileWithLinesThatAreNotSettingsIsNeverWrittenAndSaysWhichLines)
+{
+    zor::Language = 1;
+    const struct
+    {
+        const char *name;
+        bool link; // the settings file is a link to another file of that content
+        QByteArray content;
+        const char *lines;
+    } rows[] = {
+        {"a line damaged by hand", false, "[ports]\r\nCOM1=/dev/pts/1\r\nsomething weird\r\n",
+         "line 3: something weird"},
+        {"a comment, which a write would drop", false, "; COM1 is the test station\n[ports]\nCOM1=/dev/pts/1\n",
+         "line 1: ; COM1 is the test station"},
+        {"a link to a file of another kind", true, "COM1 is /dev/pts/1\n\n; a note\nCOM2=/dev/pts/2\n",
+         "line 1: COM1 is /dev/pts/1; line 3: ; a note"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        zor::test::PortsUser user;
+        const QString file = user.configFolder() + QStringLiteral("/zor48x24/zor48x24.conf");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+        const QString target = row.link ? user.configFolder() + QStringLiteral("/notes.txt") : file;
+        put(target, row.content);
+        if (row.link) {
+            ASSERT_TRUE(QFile::link(target, file));
+        }
+
+        try {
+            assignDevice(3, QStringLiteral("/dev/pts/3"));
+            ADD_FAILURE() << "no error";
+            continue;
+        } catch (const zor::Error &e) {
+            EXPECT_EQ(e.message(1),
+                      QStringLiteral("The port assignment cannot be saved: %1 holds lines that are "
+                                     "not settings (%2); the file is left as it is. Remedy: "
+                                     "correct or remove those lines; COM3 stays as it was.")
+                          .arg(file, QLatin1String(row.lines)));
+        }
+        EXPECT_EQ(resolvePort(3).origin, PortOrigin::Default) << "in effect though not saved";
+        // Nor does any other write of the program's settings drop those lines.
+        zor::userSettings()->setValue(QStringLiteral("recentFiles"), QStringList{"/x.dig"});
+        zor::userSettings()->sync();
+        EXPECT_EQ(bytesOf(target), row.content);
+        EXPECT_EQ(QFileInfo(file).isSymLink(), row.link);
+    }
+    zor::Language = 0;
+}
+
+TEST(PortResolution, AnAssignmentThatCannotBeWrittenIsNotInEffectAndSaysWhy)
+{
+    zor::test::PortsUser user;
+    const QString folder = user.configFolder() + QStringLiteral("/zor48x24");
+    const QString file = folder + QStringLiteral("/zor48x24.conf");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    assignDevice(1, QStringLiteral("/dev/pts/1"));
+    const QByteArray before = bytesOf(file);
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    EXPECT_TRUE(zor::test::asOrdinaryUser({user.configFolder(), folder, file}, [&] {
+        zor::Language = 1;
+        try {
+            assignDevice(3, QStringLiteral("/dev/pts/3"));
+            return false;
+        } catch (const zor::Error &e) {
+            if (e.message(1) !=
+                QStringLiteral("The port assignment cannot be saved: file %1 cannot be created: "
+                               "permission denied; COM3 stays as it was.")
+                    .arg(file))
+                return false;
+        }
+        return resolvePort(3).origin == PortOrigin::Default &&
+               assignedDevice(1) == QStringLiteral("/dev/pts/1");
+    }));
+    EXPECT_EQ(bytesOf(file), before);
 }
 
 TEST(PortResolution, AnAssignedAdapterIsKeptByItsStableName)
