@@ -167,14 +167,17 @@ void PortAssignmentWindow::showOpens(int n)
 
 void PortAssignmentWindow::deviceChosen(int n, int index)
 {
+    const QString device = m_device[n - 1]->itemData(index).toString();
     try {
-        zor::link::assignDevice(n, m_device[n - 1]->itemData(index).toString());
+        zor::link::assignDevice(n, device);
     } catch (const zor::Error &) {
         // Not saved: the choice shows what COMn still opens; the box says why.
         fillChoices(n);
         throw;
     }
     showOpens(n);
+    const QString warning = zor::link::assignmentWarning(n, device);
+    if (!warning.isEmpty()) m_ui->messages->appendPlainText(warning);
 }
 
 void PortAssignmentWindow::testClick(int n)

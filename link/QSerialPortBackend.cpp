@@ -10,11 +10,18 @@ namespace zor::link {
 namespace {
 
 // Another program holds the lock of device.
-// Another program holds the lock of device, or its lock file is refused; nullopt when neither.
-std::optional<OpenFailure> lockFailure(const QString &device, DeviceLock &lock)
+// The device is no serial port, another program holds its lock, or its lock file is refused;
+// nullopt when none of these. Nothing is opened when the device is no terminal device: not a
+// file, not /dev/null, not a disk.
+std::optional<OpenFailure> failureBeforeOpen(const QString &device, DeviceLock &lock)
 {
     OpenFailure failure;
     failure.device = device;
+    if (const std::optional<NotATerminal> what = notATerminal(device)) {
+        failure.cause = OpenFailure::Cause::NotSerial;
+        failure.notATerminal = what;
+        return failure;
+    }
     switch (lock.take(device)) {
     case DeviceLock::Result::HeldElsewhere:
         failure.cause = OpenFailure::Cause::Busy;
@@ -193,7 +200,7 @@ void QSerialPortBackend::reserve(bool on)
 
 void QSerialPortBackend::takeLock(int n, const QString &path)
 {
-    const std::optional<OpenFailure> failure = lockFailure(path, m_lock);
+    const std::optional<OpenFailure> failure = failureBeforeOpen(path, m_lock);
     if (!failure) return;
     throw PortOpenError(QStringLiteral("COM%1 (%2): %3").arg(n).arg(path, causeLine(*failure, {})),
                         *failure);
@@ -221,6 +228,10 @@ OpenFailure diagnoseOpenFailure(QSerialPort::SerialPortError error, const QStrin
         failure.cause = OpenFailure::Cause::NoPermission;
         failure.group = facts.group;
         failure.groupAfterLogin = facts.groupAfterLogin;
+    } else if (error == QSerialPort::PermissionError && !facts.holder &&
+               !facts.serialLockFolder) {
+        // QSerialPort's own lock file could not be made: no other program is needed for that.
+        failure.cause = OpenFailure::Cause::NoLockFolder;
     } else if (error == QSerialPort::PermissionError || facts.holder) {
         failure.cause = OpenFailure::Cause::Busy;
         failure.holder = facts.holder;
@@ -234,7 +245,7 @@ OpenFailure diagnoseOpenFailure(QSerialPort::SerialPortError error, const QStrin
 std::optional<OpenFailure> tryOpenDevice(const QString &device, const QList<PortInfo> &found)
 {
     DeviceLock lock;
-    if (const std::optional<OpenFailure> failure = lockFailure(device, lock)) return failure;
+    if (const std::optional<OpenFailure> failure = failureBeforeOpen(device, lock)) return failure;
     QSerialPort serial;
     serial.setPortName(device);
     if (!serial.open(QIODevice::ReadWrite)) {

@@ -856,6 +856,16 @@ TEST_F(Zorcfg, JsonIsTheOnlyThingOnStandardOutput)
 
 // ---- ports -----------------------------------------------------------------------------------
 
+TEST_F(Zorcfg, AnAssignmentToWhatIsNoSerialPortIsWarnedAbout)
+{
+    test::PortsUser user;
+    EXPECT_EQ(run({"ports", "--assign", "COM1=/dev/null", "--lang", "en"}), cli::ExitDone);
+    EXPECT_EQ(errors(), QStringList{QStringLiteral(
+                            "zorcfg: COM1: /dev/null is not a serial port (a device that is no "
+                            "terminal); the assignment holds, but the port will not open so.")});
+    EXPECT_EQ(link::assignedDevice(1), QStringLiteral("/dev/null"));
+}
+
 TEST_F(Zorcfg, PortsListsWhatIsFoundAndWhereEachComLeadsAndChangesTheAssignments)
 {
     test::PortsUser user;

@@ -152,6 +152,20 @@ TEST_F(AssignmentWindowTest, AChoiceThatCannotBeSavedSaysWhyAndShowsWhatStillHol
     EXPECT_EQ(opens(2), QStringLiteral("öffnet /dev/pts/2 (Zuordnung)"));
 }
 
+TEST_F(AssignmentWindowTest, AChoiceOfWhatIsNoSerialPortIsWarnedAbout)
+{
+    assignDevice(2, QStringLiteral("/dev/null")); // as zorcfg may have done
+    show(window);
+    choose(2, QString());
+    EXPECT_EQ(messages(), QStringList());
+    choose(2, QStringLiteral("/dev/null"));
+    EXPECT_EQ(messages(), QStringList{QStringLiteral(
+                              "COM2: /dev/null ist keine serielle Schnittstelle (ein Gerät, das "
+                              "kein Terminal ist); die Zuordnung gilt, aber der Port wird sich so "
+                              "nicht öffnen lassen.")});
+    EXPECT_TRUE(desktop.errors.isEmpty());
+}
+
 TEST_F(AssignmentWindowTest, TestOpensTheChosenDeviceAndSaysWhatHappened)
 {
     catalogue.list = {adapter};

@@ -41,6 +41,28 @@ inline void PrintTo(const ResolvedPort &p, std::ostream *os)
 
 namespace {
 
+// A pseudo-terminal as the device: the real backend, without any line settings that matter.
+class PtyDevice
+{
+public:
+    PtyDevice()
+    {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (m_master >= 0 && ::grantpt(m_master) == 0 && ::unlockpt(m_master) == 0)
+            m_slave = QString::fromLocal8Bit(::ptsname(m_master));
+    }
+    ~PtyDevice()
+    {
+        if (m_master >= 0) ::close(m_master);
+    }
+    QString path() const { return m_slave; }
+
+private:
+    int m_master = -1;
+    QString m_slave;
+};
+
+
 // ---- where COMn leads ----------------------------------------------------------------------
 
 TEST(PortResolution, EnvironmentThenAssignmentThenDefault)
@@ -429,6 +451,22 @@ TEST(OpenFailure, TheCauseFollowsTheBackendsErrorAndTheSystemsAnswer)
          found,
          1,
          "COM2: /dev/ttyUSB1 is in use by another program. Remedy: end the other program."},
+        {"no folder for the serial port's lock file (a read-only system)",
+         QSerialPort::PermissionError,
+         {0, "dialout", false, {}, false},
+         found,
+         1,
+         "COM2: /dev/ttyUSB1 cannot be opened: no folder for the serial port's lock file is "
+         "writable (/var/lock, /etc/locks, /var/spool/locks, /var/spool/uucp, /tmp, /var/tmp, "
+         "/var/lock/lockdev, /run/lock). Remedy: make /run/lock writable, as it is on a usual "
+         "system."},
+        {"held by a program named in a lock, lock folders aside",
+         QSerialPort::PermissionError,
+         {0, "dialout", false, zorcfg, false},
+         found,
+         1,
+         "COM2: /dev/ttyUSB1 is in use by another program: zorcfg (pid 4711). Remedy: close it "
+         "there or wait until it has finished."},
         {"anything else",
          QSerialPort::ResourceError,
          {0, "dialout", false, {}},
@@ -452,6 +490,76 @@ TEST(OpenFailure, TheCauseFollowsTheBackendsErrorAndTheSystemsAnswer)
                              "the adapter."))
         << "a port named by its device is not named twice";
     zor::Language = 0;
+}
+
+TEST(OpenFailure, WhatIsNoSerialPortIsNamedSoAndNeverOpened)
+{
+    zor::FillTextTable();
+    zor::Language = 1;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("notes.txt"));
+    QFile(file).open(QIODevice::WriteOnly);
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    PtyDevice pty;
+    const struct
+    {
+        QString device;
+        std::optional<NotATerminal> what;
+        const char *text;
+    } rows[] = {
+        {QStringLiteral("/dev/null"), NotATerminal::CharacterDevice, "a device that is no terminal"},
+        {file, NotATerminal::RegularFile, "a regular file"},
+        {dir.path(), NotATerminal::Folder, "a folder"},
+        {fifo, NotATerminal::Other, "no terminal's device file"}, // opened, it would block
+        {pty.path(), std::nullopt, ""},
+        {dir.filePath(QStringLiteral("gone")), std::nullopt, ""},
+    };
+    ScopedEnvironment lockDir{"ZOR_LOCK_DIR", dir.path()};
+    zor::VirtualClock clock;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.device.toStdString());
+        EXPECT_EQ(notATerminal(row.device), row.what);
+        if (!row.what) continue;
+        const QString line = QStringLiteral("COM1: %1 is not a serial port (%2). Remedy: assign "
+                                            "the port to a serial adapter.")
+                                 .arg(row.device, QLatin1String(row.text));
+        QSerialPortBackend port(clock);
+        port.setDevicePath(1, row.device);
+        try {
+            port.open();
+            ADD_FAILURE() << "opened";
+        } catch (const PortOpenError &e) {
+            EXPECT_EQ(e.failure().cause, OpenFailure::Cause::NotSerial);
+            EXPECT_EQ(causeLine(e.failure(), QStringLiteral("COM1")), line);
+        }
+        const std::optional<OpenFailure> tried = tryOpenDevice(row.device, {});
+        ASSERT_TRUE(tried);
+        EXPECT_EQ(causeLine(*tried, QStringLiteral("COM1")), line) << "the window's test";
+        EXPECT_TRUE(assignmentWarning(1, row.device)
+                        .startsWith(QStringLiteral("COM1: %1 is not a serial port (%2); the "
+                                                   "assignment holds")
+                                        .arg(row.device, QLatin1String(row.text))));
+    }
+    EXPECT_EQ(assignmentWarning(1, pty.path()), QString());
+    zor::Language = 0;
+}
+
+TEST(OpenFailure, TheSerialPortsLockFolderIsOneThatCanBeWritten)
+{
+    QTemporaryDir dir;
+    const QString closed = dir.filePath(QStringLiteral("closed"));
+    const QString open = dir.filePath(QStringLiteral("open"));
+    ASSERT_TRUE(QDir().mkdir(closed));
+    ASSERT_TRUE(QDir().mkdir(open));
+    QFile::setPermissions(closed, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                      QFile::ExeOther);
+    QFile::setPermissions(open, QFile::Permissions(0x7777));
+    QFile::setPermissions(dir.path(), QFile::Permissions(0x7755));
+    EXPECT_TRUE(zor::test::asOrdinaryUser({}, [&] {
+        return !serialLockFolderWritable({closed, dir.filePath(QStringLiteral("missing"))}) &&
+               serialLockFolderWritable({closed, open});
+    }));
 }
 
 TEST(OpenFailure, SetInterfaceLinesAddsTheCauseAfterItsTwoLinesAndForgetsItAfterASuccess)
@@ -537,26 +645,6 @@ TEST(DeviceLockNote, IsReadFromQtAndUucpLockFiles)
     EXPECT_EQ(parseHolder("-3\n"), std::nullopt);
 }
 
-// A pseudo-terminal as the device: the real backend, without any line settings that matter.
-class PtyDevice
-{
-public:
-    PtyDevice()
-    {
-        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (m_master >= 0 && ::grantpt(m_master) == 0 && ::unlockpt(m_master) == 0)
-            m_slave = QString::fromLocal8Bit(::ptsname(m_master));
-    }
-    ~PtyDevice()
-    {
-        if (m_master >= 0) ::close(m_master);
-    }
-    QString path() const { return m_slave; }
-
-private:
-    int m_master = -1;
-    QString m_slave;
-};
 
 TEST_F(DeviceLockTest, ABackendHoldsTheDeviceWhileOpenAndWhileReservedBetweenPasses)
 {
