@@ -17,6 +17,9 @@ namespace zor::history {
 namespace {
 
 constexpr int kSchemaVersion = 1;
+// PRAGMA application_id of this program's history: "ZOR4". Another SQLite database at the
+// path is never written.
+constexpr qint64 kApplicationId = 0x5A4F5234;
 
 const char *const kColumns =
     "time_utc, utc_offset_s, program, task, port, device, done, failure, range_index, as_found, "
@@ -126,13 +129,48 @@ void HistoryStore::open()
             fail(text);
         }
     };
-    run(QStringLiteral("PRAGMA journal_mode=WAL"));
-    run(QStringLiteral("PRAGMA user_version"));
-    const int version = q.next() ? q.value(0).toInt() : 0;
+    const auto number = [&](const QString &sql) {
+        run(sql);
+        return q.next() ? q.value(0).toLongLong() : 0;
+    };
+    // Only looked at until it is known to be this program's history.
+    const qint64 application = number(QStringLiteral("PRAGMA application_id"));
+    const int version = int(number(QStringLiteral("PRAGMA user_version")));
+    run(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                       "'sqlite_%' ORDER BY name"));
+    QStringList tables;
+    while (q.next())
+        tables << q.value(0).toString();
+    QStringList columns;
+    if (tables == QStringList{QStringLiteral("tasks")}) {
+        run(QStringLiteral("PRAGMA table_info(tasks)"));
+        while (q.next())
+            columns << q.value(1).toString();
+    }
+    const auto ourColumns = [&] {
+        for (const QString &c : QStringLiteral("id, %1").arg(QLatin1String(kColumns)).split(u','))
+            if (!columns.contains(c.trimmed())) return false;
+        return true;
+    };
+    // Unmarked: new and empty, or the history of an earlier version of this program (its
+    // table, and its schema version set).
+    const bool earlier = application == 0 && version <= kSchemaVersion &&
+                         (tables.isEmpty() ? version == 0 : version > 0 && ourColumns());
+    if (application != kApplicationId && !earlier) {
+        db.close();
+        fail(QStringLiteral("another program's SQLite database (application id %1, tables: %2), "
+                            "not this program's history; it is left untouched. Remedy: move it "
+                            "away, and a new history is made")
+                 .arg(application)
+                 .arg(tables.isEmpty() ? QStringLiteral("none") : tables.join(QStringLiteral(", "))));
+    }
     if (version > kSchemaVersion) {
         db.close();
         fail(QStringLiteral("written by a newer program (version %1)").arg(version));
     }
+    if (application != kApplicationId)
+        run(QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId));
+    run(QStringLiteral("PRAGMA journal_mode=WAL"));
     run(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS tasks ("
         " id INTEGER PRIMARY KEY AUTOINCREMENT,"

@@ -9,8 +9,10 @@
 namespace zor::history {
 
 // The meter history: an SQLite database, one row per device task, shared by zor48x24 and
-// zorcfg (write-ahead log: both may write at the same time). Opened at the first use; every
-// failure (a damaged, locked or unwritable file) throws zor::Error naming the file.
+// zorcfg (write-ahead log: both may write at the same time), marked as this program's by its
+// application id. Opened at the first use; every failure (a damaged, locked or unwritable
+// file, another program's database, which is left untouched) throws zor::Error naming the
+// file.
 class HistoryStore
 {
 public:

@@ -6,6 +6,11 @@
 #include "platform/Error.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -84,6 +89,90 @@ TEST(HistoryStore, TwoProgramsWriteIntoOneDatabase)
     }
     EXPECT_EQ(window.list().size(), 6);
     EXPECT_EQ(commandLine.list().size(), 6);
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs statements on the database at path as another program would; the last one's first value.
+QVariant prepare(const QString &path, const QStringList &statements)
+{
+    const QString name = QStringLiteral("prepare-") + path;
+    QVariant last;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        EXPECT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const QString &sql : statements)
+            EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
+        if (q.next()) last = q.value(0);
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return last;
+}
+
+TEST(HistoryStore, AnotherProgramsDatabaseIsRefusedAndLeftUntouched)
+{
+    const struct
+    {
+        const char *name;
+        QStringList statements;
+    } rows[] = {
+        {"a table of its own",
+         {"CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)",
+          "INSERT INTO notes (text) VALUES ('keep me')"}},
+        {"marked by its program", {"PRAGMA application_id=1234", "CREATE TABLE t (x)"}},
+        {"a table named like ours", {"CREATE TABLE tasks (what TEXT)", "PRAGMA user_version=1"}},
+        {"ours without its version", {QStringLiteral(
+             "CREATE TABLE tasks (id INTEGER PRIMARY KEY, %1)").arg(QLatin1String(
+             "time_utc, utc_offset_s, program, task, port, device, done, failure, range_index, "
+             "as_found, as_left, as_left_ack, read_back, offset_reading, gain_reading, dig_path, "
+             "dig_text"))}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+        prepare(path, row.statements);
+        const QByteArray before = bytesOf(path);
+        QString error;
+        {
+            HistoryStore store(path);
+            try {
+                store.add(fullRecord());
+            } catch (const Error &e) {
+                error = e.message();
+            }
+            EXPECT_THROW(store.list(), Error);
+        }
+        EXPECT_TRUE(error.startsWith(path + QStringLiteral(": another program's SQLite database")))
+            << error.toStdString();
+        EXPECT_EQ(bytesOf(path), before) << "modified";
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"history.sqlite"});
+    }
+}
+
+TEST(HistoryStore, AHistoryOfTheEarlierVersionIsMarkedAndKeepsItsRecords)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    {
+        HistoryStore store(path);
+        store.add(fullRecord());
+    }
+    // As the earlier version left it: no mark.
+    prepare(path, {"PRAGMA application_id=0"});
+    HistoryStore store(path);
+    EXPECT_EQ(store.list().size(), 1);
+    store.add(fullRecord());
+    EXPECT_EQ(store.list().size(), 2);
+    EXPECT_EQ(prepare(path, {"PRAGMA application_id"}).toLongLong(), 0x5A4F5234);
 }
 
 TEST(HistoryStore, WordsAsTextRejectAnythingButSixteenWords)
