@@ -107,6 +107,10 @@ void recordTasks(Context &c, DeviceSession &session, int rangeIndex)
         c.lastRecord = id;
         c.p.set(QStringLiteral("historyId"), double(id));
     };
+    recorder->onNotRecorded = [&c](const QString &why) {
+        c.p.set(QStringLiteral("historyId"), QJsonValue(QJsonValue::Null));
+        c.p.set(QStringLiteral("historyIdReason"), why);
+    };
     session.setObserver(std::move(recorder));
 }
 

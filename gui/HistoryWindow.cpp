@@ -108,8 +108,13 @@ void HistoryWindow::refresh()
         m_records = m_store.list(kShownRecords);
         m_loadError.clear();
     } catch (const zor::Error &e) {
-        m_records.clear();
         m_loadError = e.message();
+        // What waits beside a history that cannot be read is still shown.
+        try {
+            m_records = m_store.pendingRecords();
+        } catch (const zor::Error &) {
+            m_records.clear();
+        }
     }
     showRecords();
 }
@@ -122,7 +127,7 @@ void HistoryWindow::showRecords()
     list->setRowCount(int(m_records.size()));
     for (int row = 0; row < m_records.size(); ++row) {
         const hi::TaskRecord &r = m_records[row];
-        list->setItem(row, 0, item(QString::number(r.id)));
+        list->setItem(row, 0, item(r.pending ? QStringLiteral("—") : QString::number(r.id)));
         list->setItem(row, 1, item(hi::timeText(r)));
         list->setItem(row, 2, item(hi::taskTitle(r.task)));
         list->setItem(row, 3, item(r.portName));

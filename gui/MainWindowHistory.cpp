@@ -60,7 +60,11 @@ void MainWindow::attachHistory(TaskDialog &taskForm)
                                m_link.port().deviceName(m_link.PortNumber), record().rangeIndex,
                                ConfigFileName, std::nullopt};
     });
-    h.recorder->onWarning = [this](const QString &line) { appendMem(line); };
+    h.recorder->onWarning = [this](const QString &line) {
+        appendMem(line);
+        // Shown before a wait for the history, which keeps the event loop from painting.
+        m_ui->Mem->viewport()->repaint();
+    };
     h.recorder->onRecorded = [this](qint64 id) {
         if (m_history->window && m_history->window->isVisible()) {
             m_history->window->refresh();

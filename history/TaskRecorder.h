@@ -23,7 +23,9 @@ struct TaskContext
 };
 
 // Keeps one record per device task: observes the sequence and stores the record once, at the
-// task's end. A store that fails gives one warning per task; the task is not affected.
+// task's end. A record is never lost: while another program writes the history it waits (and
+// says so); a history that still cannot be written gets the record in its pending journal,
+// which goes in at its next open. Either gives one warning per task; the task is not affected.
 class TaskRecorder : public tasks::TaskObserver
 {
 public:
@@ -34,6 +36,8 @@ public:
     std::function<void(const QString &)> onWarning;
     // The record was stored under this id.
     std::function<void(qint64)> onRecorded;
+    // The record was not stored (it is pending, or lost when that failed too): why.
+    std::function<void(const QString &)> onNotRecorded;
 
     void taskStarted(tasks::TaskKindValue kind) override;
     void readPassEvaluated(bool ok, const meter::Words &words) override;
@@ -44,6 +48,8 @@ public:
     void taskEnded(bool ok, const QString &failure) override;
 
 private:
+    void store(TaskRecord record);
+
     HistoryStore &m_store;
     std::function<TaskContext()> m_context;
     std::function<QDateTime()> m_now;

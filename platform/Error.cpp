@@ -48,6 +48,12 @@ std::pair<QString, QString> systemCause(int errnum)
     return {text, text};
 }
 
+Error notAPlainFile(const Error &error)
+{
+    return error.withCause(QStringLiteral("keine gewöhnliche Datei"),
+                           QStringLiteral("not a plain file"));
+}
+
 namespace {
 
 Error withSystemCause(const Error &e, int errnum)

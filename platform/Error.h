@@ -81,6 +81,8 @@ ConvertError floatConvertError(const QString &text);
 // with the system's error number errnum (errno) as the cause where it is known.
 Error fileOpenError(const QString &path, int errnum = 0);
 Error fileCreateError(const QString &path, int errnum = 0);
+// error with the cause "not a plain file" (a FIFO, a device, a socket where a file was meant).
+Error notAPlainFile(const Error &error);
 // The cause of a failed file operation in German and English: "keine Berechtigung" /
 // "permission denied" for EACCES, …; the system's own text where there is no German one.
 std::pair<QString, QString> systemCause(int errnum);

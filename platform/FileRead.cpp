@@ -13,16 +13,10 @@ namespace zor {
 
 namespace {
 
-Error notAPlainFile(const QString &path)
-{
-    return fileOpenError(path).withCause(QStringLiteral("keine gewöhnliche Datei"),
-                                         QStringLiteral("not a plain file"));
-}
-
 void checkPlainFile(const QString &path, const struct stat &st)
 {
     if (S_ISDIR(st.st_mode)) throw fileOpenError(path, EISDIR);
-    if (!S_ISREG(st.st_mode)) throw notAPlainFile(path);
+    if (!S_ISREG(st.st_mode)) throw notAPlainFile(fileOpenError(path));
 }
 
 } // namespace

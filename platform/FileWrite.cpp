@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -187,6 +188,47 @@ void writeWholeFile(const QString &path, const QByteArray &bytes)
         error = inPlace;
     }
     if (error != 0) throw fileCreateError(path, error);
+}
+
+void appendToFile(const QString &path, const QByteArray &bytes)
+{
+    const QByteArray target = linkTarget(fileNameBytes(path));
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const int fd = ::open(target.constData(),
+                              O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                              0666);
+        if (fd < 0) throw fileCreateError(path, errno);
+        struct stat held, now;
+        if (::fstat(fd, &held) != 0) {
+            const int error = errno;
+            ::close(fd);
+            throw fileCreateError(path, error);
+        }
+        if (!S_ISREG(held.st_mode)) {
+            ::close(fd);
+            throw notAPlainFile(fileCreateError(path));
+        }
+        if (::flock(fd, LOCK_EX) != 0) {
+            const int error = errno;
+            ::close(fd);
+            throw fileCreateError(path, error);
+        }
+        // Whoever held the lock before may have removed or replaced the file: this one again.
+        if (::stat(target.constData(), &now) != 0 || now.st_ino != held.st_ino ||
+            now.st_dev != held.st_dev) {
+            ::close(fd);
+            continue;
+        }
+        ::fstat(fd, &held);
+        int error = writeAll(fd, bytes, false);
+        if (error == 0) error = syncFile(fd);
+        if (error != 0 && ::ftruncate(fd, held.st_size) != 0) {
+        }
+        error = closeChecked(fd, error); // the lock goes with the descriptor
+        if (error != 0) throw fileCreateError(path, error);
+        return;
+    }
+    throw fileCreateError(path, EAGAIN);
 }
 
 void checkWholeFileWritable(const QString &path)

@@ -14,6 +14,12 @@ namespace zor {
 // fileCreateError(path) with the cause when the file cannot be written.
 void writeWholeFile(const QString &path, const QByteArray &bytes);
 
+// Appends bytes to a regular file, made when missing (a symbolic link leads to its target).
+// Every write and the flush are checked; the file is locked (flock) while it grows, so that
+// appends of two programs do not mix, and a failed append leaves it as it was. Throws
+// fileCreateError(path) with the cause.
+void appendToFile(const QString &path, const QByteArray &bytes);
+
 // Throws what writeWholeFile would throw when path clearly cannot be written (checked before
 // a long task rather than found after it). Writes nothing.
 void checkWholeFileWritable(const QString &path);

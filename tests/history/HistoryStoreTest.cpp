@@ -3,10 +3,14 @@
 #include "tests/support/SampleRecord.h"
 
 #include "history/HistoryStore.h"
+#include "history/TaskRecorder.h"
+#include "tasks/TaskSequence.h"
+#include "platform/Language.h"
 #include "platform/Error.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -173,6 +177,104 @@ TEST(HistoryStore, AHistoryOfTheEarlierVersionIsMarkedAndKeepsItsRecords)
     store.add(fullRecord());
     EXPECT_EQ(store.list().size(), 2);
     EXPECT_EQ(prepare(path, {"PRAGMA application_id"}).toLongLong(), 0x5A4F5234);
+}
+
+// Another program with a write transaction on the history, until it is let go.
+class LockHolder
+{
+public:
+    explicit LockHolder(const QString &path)
+    {
+        m_process.start(QStringLiteral(ZOR_LOCK_HOLDER), {path});
+        m_locked = m_process.waitForReadyRead(30000) &&
+                   m_process.readLine().trimmed() == QByteArray("locked");
+    }
+    ~LockHolder() { release(); }
+    bool locked() const { return m_locked; }
+    void release()
+    {
+        if (m_process.state() == QProcess::NotRunning) return;
+        m_process.write("\n");
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(30000);
+    }
+
+private:
+    QProcess m_process;
+    bool m_locked = false;
+};
+
+TEST(HistoryStore, ARecordTheHistoryCannotTakeWaitsBesideItAndGoesInAtTheNextOpen)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    HistoryStore store(path, 20, 50); // waits in milliseconds, not the program's seconds
+    store.add(fullRecord());
+
+    QStringList warnings;
+    QStringList notRecorded;
+    int recorded = 0;
+    TaskContext context;
+    context.program = QStringLiteral("zorcfg");
+    TaskRecorder recorder(store, [context] { return context; });
+    recorder.onWarning = [&](const QString &line) { warnings << line; };
+    recorder.onNotRecorded = [&](const QString &why) { notRecorded << why; };
+    recorder.onRecorded = [&](qint64) { ++recorded; };
+    const auto writeTask = [&] {
+        recorder.taskStarted(tasks::TaskKindValue::Write);
+        recorder.writePassStarted(test::kFoundWords);
+        recorder.writePassEvaluated(true);
+        recorder.taskEnded(true, {});
+    };
+    {
+        LockHolder other(path);
+        ASSERT_TRUE(other.locked());
+        Language = 1;
+        writeTask();
+        Language = 0;
+        ASSERT_EQ(warnings.size(), 2) << warnings.join(u'\n').toStdString();
+        EXPECT_EQ(warnings[0], QStringLiteral("history: another program is writing to it; waiting "
+                                              "up to 1 s …"));
+        EXPECT_EQ(warnings[1],
+                  QStringLiteral("history not saved (the device is not affected): %1: database "
+                                 "is locked Unable to fetch row; the record waits in %2 and goes "
+                                 "into the history at its next open")
+                      .arg(path, store.pendingPath()));
+        EXPECT_EQ(notRecorded.size(), 1);
+        EXPECT_EQ(recorded, 0);
+
+        // Shown while it waits, marked as such.
+        const QList<TaskRecord> shown = store.list();
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_TRUE(shown[0].pending);
+        EXPECT_EQ(shown[0].id, 0);
+        EXPECT_EQ(shown[0].asLeft, test::kFoundWords);
+        EXPECT_TRUE(shown[0].pendingReason.endsWith(QStringLiteral("database is locked Unable to "
+                                                                   "fetch row")));
+        EXPECT_TRUE(resultText(shown[0]).contains(QStringLiteral("noch nicht im Verlauf")));
+        EXPECT_FALSE(shown[1].pending);
+    }
+    // The lock gone, the next open takes it in.
+    HistoryStore later(path);
+    const QList<TaskRecord> all = later.list();
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_FALSE(all[0].pending);
+    EXPECT_GT(all[0].id, all[1].id);
+    EXPECT_EQ(all[0].asLeft, test::kFoundWords);
+    EXPECT_FALSE(QFile::exists(later.pendingPath()));
+}
+
+TEST(HistoryStore, APendingRecordComesBackAsItWentIn)
+{
+    TaskRecord r = fullRecord();
+    r.pendingReason = QStringLiteral("locked");
+    const std::optional<TaskRecord> back = recordFromPendingLine(pendingLine(r));
+    ASSERT_TRUE(back);
+    expectSame(*back, r);
+    EXPECT_TRUE(back->pending);
+    EXPECT_EQ(back->pendingReason, r.pendingReason);
+    EXPECT_FALSE(recordFromPendingLine("{\"task\":\"write\"}")) << "no time";
+    EXPECT_FALSE(recordFromPendingLine("not json"));
 }
 
 TEST(HistoryStore, WordsAsTextRejectAnythingButSixteenWords)

@@ -222,4 +222,27 @@ TEST(WriteWholeFile, ALinkKeepsPointingWhereItDidAndItsTargetGetsTheContent)
     }
 }
 
+TEST(AppendToFile, AppendsWholeLinesOrLeavesTheFileAsItWas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite-pending.jsonl"));
+    appendToFile(path, "{\"a\":1}\n"); // made when missing
+    appendToFile(path, "{\"b\":2}\n");
+    EXPECT_EQ(bytesOf(path), QByteArray("{\"a\":1}\n{\"b\":2}\n"));
+    {
+        test::FileSizeLimit full(20);
+        ASSERT_TRUE(full.active());
+        EXPECT_THROW(appendToFile(path, "{\"c\":\"longer than the room left\"}\n"), Error);
+    }
+    EXPECT_EQ(bytesOf(path), QByteArray("{\"a\":1}\n{\"b\":2}\n")) << "no half line";
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    test::PathReader reader(fifo, test::PathReader::Kind::Fifo);
+    try {
+        appendToFile(fifo, "x\n");
+        ADD_FAILURE() << "appended to a FIFO";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.message(1), fileCreateError(fifo).message(1) + QStringLiteral(": not a plain file"));
+    }
+}
+
 } // namespace
