@@ -1,5 +1,7 @@
 #include "gui/HistoryWindow.h"
 
+#include "gui/PlainText.h"
+
 #include "history/HistoryStore.h"
 #include "platform/Error.h"
 #include "texts/Phrase.h"
@@ -171,7 +173,7 @@ void HistoryWindow::showCurrent()
     m_ui->RestoreButton->setEnabled(r && r->asFound);
     m_ui->ReportButton->setEnabled(r != nullptr);
     if (!r) {
-        m_ui->Details->setText(m_loadError.isEmpty() ? say(kEmpty) : m_loadError);
+        setPlainText(m_ui->Details, m_loadError.isEmpty() ? say(kEmpty) : m_loadError);
         fillSideBySide(m_ui->Comparison, {});
         fillSideBySide(m_ui->Words, {});
         return;
@@ -184,7 +186,7 @@ void HistoryWindow::showCurrent()
                        .arg(r->offsetReading ? QString::number(*r->offsetReading) : QStringLiteral("—"))
                        .arg(r->gainReading ? QString::number(*r->gainReading) : QStringLiteral("—"));
     if (!r->digPath.isEmpty()) details << say(kFile).arg(r->digPath);
-    m_ui->Details->setText(details.join(u'\n'));
+    setPlainText(m_ui->Details, details.join(u'\n')); // device paths and files as they are
     fillSideBySide(m_ui->Comparison, hi::configurationRows(r->asFound, r->asLeft, r->rangeIndex));
     fillSideBySide(m_ui->Words, hi::wordRows(r->asFound, r->asLeft));
     fitWidthToColumns(m_ui->Words);

@@ -12,6 +12,7 @@
 #include "settings/RecentFiles.h"
 #include "settings/SettingsFile.h"
 #include "gui/MainWindow.h"
+#include "gui/PlainText.h"
 #include "gui/PortDialog.h"
 #include "texts/Phrase.h"
 #include "texts/TextTable.h"
@@ -180,8 +181,8 @@ void MainWindow::starttimerTimer()
 
 void MainWindow::showFileName(const QString &path)
 {
-    m_ui->FileInfo->setText(zor::shownFileName(path));
-    m_ui->FileInfo->setToolTip(zor::shownFileName(path));
+    setPlainText(m_ui->FileInfo, zor::shownFileName(path));
+    m_ui->FileInfo->setToolTip(plainToolTip(zor::shownFileName(path)));
 }
 
 void MainWindow::Speichern1Click()

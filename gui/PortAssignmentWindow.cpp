@@ -1,5 +1,6 @@
 #include "gui/PortAssignmentWindow.h"
 
+#include "gui/PlainText.h"
 #include "link/PortAssignments.h"
 #include "platform/Guard.h"
 #include "platform/Scheduler.h"
@@ -131,7 +132,7 @@ void PortAssignmentWindow::fillTable()
     table->setRowCount(int(m_ports.size()) * 2);
     const auto cell = [table](int row, int column, const QString &text) {
         auto *item = new QTableWidgetItem(text);
-        item->setToolTip(text);
+        item->setToolTip(plainToolTip(text));
         table->setItem(row, column, item);
     };
     for (int i = 0; i < m_ports.size(); ++i) {
@@ -160,9 +161,9 @@ void PortAssignmentWindow::fillChoices(int n)
 
 void PortAssignmentWindow::showOpens(int n)
 {
-    m_opens[n - 1]->setText(
-        say(kOpens, m_language)
-            .arg(zor::link::deviceWithOrigin(zor::link::resolvePort(n), m_language)));
+    setPlainText(m_opens[n - 1],
+                 say(kOpens, m_language)
+                     .arg(zor::link::deviceWithOrigin(zor::link::resolvePort(n), m_language)));
 }
 
 void PortAssignmentWindow::deviceChosen(int n, int index)

@@ -60,17 +60,27 @@ void configureFileDialog(QFileDialog &dlg, QFileDialog::AcceptMode mode,
 
 void QtDesktop::beep() { QApplication::beep(); }
 
+// Boxes show their text as it is: a file name or device path in it may look like HTML.
+int QtDesktop::runBox(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
+                      QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, m_parent ? m_parent->windowTitle() : QApplication::applicationName(),
+                    text, buttons, m_parent);
+    box.setTextFormat(Qt::PlainText);
+    if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
+    return box.exec();
+}
+
 void QtDesktop::errorBox(const QString &message)
 {
-    QMessageBox::critical(m_parent, m_parent ? m_parent->windowTitle() : QApplication::applicationName(), message);
+    runBox(QMessageBox::Critical, message, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 Desktop::Answer QtDesktop::askYesNoCancel(const QString &text)
 {
-    const auto b = QMessageBox::question(m_parent, m_parent ? m_parent->windowTitle() : QApplication::applicationName(), text,
-                                         QMessageBox::Yes | QMessageBox::No |
-                                             QMessageBox::Cancel,
-                                         QMessageBox::Yes);
+    const int b = runBox(QMessageBox::Question, text,
+                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                         QMessageBox::Yes);
     if (b == QMessageBox::Yes)
         return Answer::Yes;
     return b == QMessageBox::No ? Answer::No : Answer::Cancel;

@@ -3,6 +3,7 @@
 #include "platform/Desktop.h"
 
 #include <QFileDialog>
+#include <QMessageBox>
 
 class QWidget;
 
@@ -25,6 +26,9 @@ public:
     void openUrl(const QString &url) override;
 
 private:
+    int runBox(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
+               QMessageBox::StandardButton defaultButton);
+
     QWidget *m_parent = nullptr;
 };
 
