@@ -10,8 +10,6 @@
 #include "settings/SettingsFile.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <functional>
 #include <limits>
 

@@ -12,7 +12,6 @@
 #include "texts/Phrase.h"
 #include "texts/TextTable.h"
 
-#include <QFileInfo>
 #include <QJsonObject>
 
 namespace zor::cli {
