@@ -110,14 +110,14 @@ const ProgramHelp &virtualMeterHelp()
 }
 
 void processCommandLine(QCommandLineParser &parser, const ProgramHelp &help,
-                        const QCoreApplication &app)
+                        const QStringList &arguments)
 {
     parser.setApplicationDescription(help.description);
     for (const ProgramOption &o : help.options)
         parser.addOption(QCommandLineOption(o.names, o.description, o.valueName, o.defaultValue));
     if (!help.argument.isEmpty())
         parser.addPositionalArgument(help.argument, help.argumentHelp, help.argumentSyntax);
-    parser.process(app);
+    parser.process(arguments);
     if (parser.isSet(kHelp.names.last())) {
         std::printf("%s\n%s\n", qPrintable(parser.helpText()), qPrintable(reportingBugs(1)));
         std::exit(0);

@@ -7,7 +7,6 @@
 #include <QStringList>
 
 class QCommandLineParser;
-class QCoreApplication;
 
 namespace zor::app {
 
@@ -41,9 +40,10 @@ struct ProgramHelp
 const ProgramHelp &desktopProgramHelp();
 const ProgramHelp &virtualMeterHelp();
 
-// The program's options, --help and --version on parser; processes the command line. --help
-// prints the help with where to report problems and ends the program, as --version does.
+// The program's options, --help and --version on parser; processes the command line (the
+// program's name first). --help prints the help with where to report problems and ends the
+// program, as --version does. Needs a QCoreApplication, not a display.
 void processCommandLine(QCommandLineParser &parser, const ProgramHelp &help,
-                        const QCoreApplication &app);
+                        const QStringList &arguments);
 
 } // namespace zor::app

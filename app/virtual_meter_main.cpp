@@ -20,7 +20,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("zor-virtual-meter"));
 
     QCommandLineParser parser;
-    zor::app::processCommandLine(parser, zor::app::virtualMeterHelp(), app);
+    zor::app::processCommandLine(parser, zor::app::virtualMeterHelp(), QCoreApplication::arguments());
     const QString words = QStringLiteral("words");
     const QString lines = QStringLiteral("lines");
     const QString cut = QStringLiteral("cut-frames");

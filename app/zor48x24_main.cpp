@@ -3,8 +3,10 @@
 #include "link/Link.h"
 #include "link/QSerialPortBackend.h"
 #include "gui/QtDesktop.h"
+#include "platform/FileName.h"
 #include "platform/Guard.h"
 #include "platform/QtScheduler.h"
+#include "platform/Version.h"
 #include "gui/MainWindow.h"
 #include "gui/ProgramStart.h"
 
@@ -12,22 +14,49 @@
 #include <QCommandLineParser>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+
+namespace {
+
+// --help and --version only print: they need no display, and a build host has none.
+bool onlyPrints(int argc, char **argv)
+{
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+        for (const char *option : {"-h", "-?", "--help", "--help-all", "-v", "--version"})
+            if (std::strcmp(argv[i], option) == 0) return true;
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
+    // A write beyond a file-size limit fails as an error the program reports, instead of
+    // ending it with the settings and the history unsaved.
+    std::signal(SIGXFSZ, SIG_IGN);
+    QCoreApplication::setApplicationName(QStringLiteral("zor48x24"));
+    QCoreApplication::setApplicationVersion(zor::programVersion());
+    // The arguments with every byte: a file name need not be UTF-8.
+    const QStringList arguments = zor::argumentsOf(argc, argv);
+    if (onlyPrints(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        QCommandLineParser parser;
+        zor::app::processCommandLine(parser, zor::app::desktopProgramHelp(), arguments);
+        return 0;
+    }
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("zor48x24"));
     QApplication::setDesktopFileName(QStringLiteral("zor48x24"));
 
     QCommandLineParser parser;
-    zor::app::processCommandLine(parser, zor::app::desktopProgramHelp(), app);
+    zor::app::processCommandLine(parser, zor::app::desktopProgramHelp(), arguments);
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1) {
         std::fprintf(stderr, "zor48x24: one settings file at most\n");
         return 2;
     }
-
     zor::QtDesktop desktop;
     zor::setDesktop(&desktop);
     zor::QtScheduler scheduler;

@@ -2,15 +2,20 @@
 
 #include "cli/QtEnvironment.h"
 #include "cli/Zorcfg.h"
+#include "platform/FileName.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <csignal>
 #include <memory>
 
 int main(int argc, char *argv[])
 {
+    // A write beyond a file-size limit (ulimit -f) fails as an error that is reported; the
+    // signal would end zorcfg after the meter was written, before the result and the record.
+    std::signal(SIGXFSZ, SIG_IGN);
     // plot and report draw text, which needs a QGuiApplication; never a display.
     QStringList args;
     for (int i = 1; i < argc; ++i)
@@ -26,5 +31,6 @@ int main(int argc, char *argv[])
     zor::cli::QtEnvironment env;
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return zor::cli::runZorcfg(QCoreApplication::arguments().mid(1), env.input(), out, err, env);
+    // The arguments with every byte: a file name need not be UTF-8.
+    return zor::cli::runZorcfg(zor::argumentsOf(argc, argv).mid(1), env.input(), out, err, env);
 }

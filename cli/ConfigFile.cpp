@@ -4,13 +4,14 @@
 #include "config/Scaling.h"
 #include "link/PortAssignments.h"
 #include "platform/Error.h"
+#include "platform/FileName.h"
+#include "platform/FileRead.h"
 #include "platform/FileWrite.h"
 #include "settings/SettingsFile.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <functional>
+#include <limits>
 
 namespace zor::cli {
 
@@ -128,23 +129,14 @@ void saveMeterSettings(const QString &path, const config::Record &record, int po
 
 void checkWritable(const QString &path)
 {
-    const QFileInfo file(path);
-    const QFileInfo dir(file.absolutePath());
-    const bool ok = file.exists() ? file.isFile() && file.isWritable() && dir.isWritable()
-                                  : dir.isDir() && dir.isWritable();
-    if (!ok) throw fileCreateError(path);
+    checkWholeFileWritable(path);
 }
 
 void appendCsvLine(const QString &path, const QString &header, const QString &line)
 {
-    const auto failed = [&path] { return fileCreateError(path); };
     QByteArray bytes;
-    if (QFileInfo::exists(path)) {
-        QFile old(path);
-        if (!QFileInfo(path).isFile() || !old.open(QIODevice::ReadOnly)) throw failed();
-        bytes = old.readAll();
-        if (old.error() != QFileDevice::NoError) throw failed();
-    }
+    // A device or FIFO as the log gets the lines written into it, as a new log.
+    if (isPlainFile(path)) bytes = readWholeFile(path, std::numeric_limits<qint64>::max());
     if (bytes.isEmpty())
         bytes = header.toUtf8() + kCsvLineEnd;
     else if (!bytes.endsWith('\n'))

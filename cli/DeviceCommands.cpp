@@ -8,10 +8,10 @@
 #include "meter/MeterLimits.h"
 #include "link/OpenFailure.h"
 #include "platform/Error.h"
+#include "platform/FileName.h"
 #include "texts/Phrase.h"
 #include "texts/TextTable.h"
 
-#include <QFileInfo>
 #include <QJsonObject>
 
 #include <cstdlib>
@@ -128,7 +128,7 @@ void recordTasks(Context &c, DeviceSession &session, int rangeIndex, const confi
 {
     const history::TaskContext context{
         QStringLiteral("zorcfg"), c.o.portName(), session.deviceName(), rangeIndex,
-        c.o.file.isEmpty() ? QString() : QFileInfo(c.o.file).absoluteFilePath(),
+        c.o.file.isEmpty() ? QString() : absoluteFileName(c.o.file),
         c.o.command == Command::Verify ? std::optional(history::TaskName::Verify) : std::nullopt};
     auto recorder = std::make_unique<history::TaskRecorder>(
         c.history, [context] { return context; }, [&c] { return c.env.now(); });
@@ -140,6 +140,10 @@ void recordTasks(Context &c, DeviceSession &session, int rangeIndex, const confi
     recorder->onRecorded = [&c](qint64 id) {
         c.lastRecord = id;
         c.p.set(QStringLiteral("historyId"), double(id));
+    };
+    recorder->onNotRecorded = [&c](const QString &why) {
+        c.p.set(QStringLiteral("historyId"), QJsonValue(QJsonValue::Null));
+        c.p.set(QStringLiteral("historyIdReason"), why);
     };
     session.setObserver(std::move(recorder));
 }

@@ -35,7 +35,10 @@ QJsonValue numberValue(const std::optional<qint64> &n)
 QJsonObject recordJson(const history::TaskRecord &r)
 {
     return QJsonObject{
-        {QStringLiteral("id"), double(r.id)},
+        {QStringLiteral("id"), r.pending ? QJsonValue(QJsonValue::Null) : QJsonValue(double(r.id))},
+        {QStringLiteral("pending"), r.pending},
+        {QStringLiteral("pendingReason"),
+         r.pending ? QJsonValue(r.pendingReason) : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("time"), r.localTime().toString(Qt::ISODate)},
         {QStringLiteral("program"), r.program},
         {QStringLiteral("task"), history::taskKey(r.task)},
@@ -62,22 +65,28 @@ QJsonObject recordJson(const history::TaskRecord &r)
 int listHistory(const Options &o, Printer &p, history::HistoryStore &store)
 {
     QList<history::TaskRecord> records;
+    int code = ExitDone;
     try {
         records = store.list(o.count);
     } catch (const Error &e) {
         p.error(e.message(o.language));
-        return ExitFileFault;
+        code = ExitFileFault;
+        // What waits beside a history that cannot be read is still shown.
+        try {
+            records = store.pendingRecords().mid(0, o.count < 0 ? -1 : o.count);
+        } catch (const Error &) {
+        }
     }
     QJsonArray list;
     for (const history::TaskRecord &r : records) {
         p.data(QStringLiteral("%1  %2  %3  %4  %5  %6")
-                   .arg(r.id)
+                   .arg(r.pending ? QStringLiteral("-") : QString::number(r.id))
                    .arg(history::timeText(r), r.program, history::taskKey(r.task), r.portName,
                         history::resultText(r)));
         list.append(recordJson(r));
     }
     p.set(QStringLiteral("records"), list);
-    return ExitDone;
+    return code;
 }
 
 std::optional<history::TaskRecord> findRecord(const Options &o, Printer &p,

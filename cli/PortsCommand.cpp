@@ -75,6 +75,8 @@ int portsCommand(const Options &o, Environment &env, Printer &p)
             const QString kept = link::deviceToKeep(given, found);
             link::assignDevice(n, kept);
             if (!QFileInfo::exists(kept)) p.error(say(kNotThere).arg(link::comName(n), kept));
+            const QString warning = link::assignmentWarning(n, kept);
+            if (!warning.isEmpty()) p.error(warning);
         }
         if (o.unassign) link::assignDevice(*o.unassign, QString());
     } catch (const Error &e) {

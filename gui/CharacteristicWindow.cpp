@@ -2,6 +2,7 @@
 
 #include "plot/CharacteristicLegend.h"
 #include "platform/Desktop.h"
+#include "platform/FileName.h"
 #include "platform/Guard.h"
 #include "platform/UserSettings.h"
 #include "texts/Phrase.h"
@@ -130,8 +131,9 @@ void CharacteristicWindow::exportAs(plot::PictureFormat format)
     if (!path) return;
     // The button names the format: another suffix is kept and this one added.
     if (plot::pictureFormatOf(*path) != format) *path += u'.' + suffix;
-    if (QFileInfo::exists(*path) && desktop().askYesNoCancel(FormatText(Text::OverwriteQuestion, *path)) !=
-                                        Desktop::Answer::Yes)
+    if (fileExists(*path) &&
+        desktop().askYesNoCancel(FormatText(Text::OverwriteQuestion, shownFileName(*path))) !=
+            Desktop::Answer::Yes)
         return;
     plot::exportCharacteristic(characteristic(), *path, language());
     userSettings()->setValue(kExportFolderKey, QFileInfo(*path).absolutePath());

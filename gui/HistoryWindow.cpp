@@ -1,6 +1,7 @@
 #include "gui/HistoryWindow.h"
 
 #include "gui/AccessibleNames.h"
+#include "gui/PlainText.h"
 #include "gui/WindowKeys.h"
 #include "history/HistoryStore.h"
 #include "platform/Error.h"
@@ -120,8 +121,13 @@ void HistoryWindow::refresh()
         m_records = m_store.list(kShownRecords);
         m_loadError.clear();
     } catch (const zor::Error &e) {
-        m_records.clear();
         m_loadError = e.message();
+        // What waits beside a history that cannot be read is still shown.
+        try {
+            m_records = m_store.pendingRecords();
+        } catch (const zor::Error &) {
+            m_records.clear();
+        }
     }
     showRecords();
 }
@@ -134,7 +140,7 @@ void HistoryWindow::showRecords()
     list->setRowCount(int(m_records.size()));
     for (int row = 0; row < m_records.size(); ++row) {
         const hi::TaskRecord &r = m_records[row];
-        list->setItem(row, 0, item(QString::number(r.id)));
+        list->setItem(row, 0, item(r.pending ? QStringLiteral("—") : QString::number(r.id)));
         list->setItem(row, 1, item(hi::timeText(r)));
         list->setItem(row, 2, item(hi::taskTitle(r.task)));
         list->setItem(row, 3, item(r.portName));
@@ -179,7 +185,7 @@ void HistoryWindow::showCurrent()
     m_ui->RestoreButton->setEnabled(r && r->asFound);
     m_ui->ReportButton->setEnabled(r != nullptr);
     if (!r) {
-        m_ui->Details->setText(m_loadError.isEmpty() ? say(kEmpty) : m_loadError);
+        setPlainText(m_ui->Details, m_loadError.isEmpty() ? say(kEmpty) : m_loadError);
         fillSideBySide(m_ui->Comparison, {});
         fillSideBySide(m_ui->Words, {});
         return;
@@ -193,7 +199,7 @@ void HistoryWindow::showCurrent()
                        .arg(r->gainReading ? QString::number(*r->gainReading) : QStringLiteral("—"));
     if (!r->digPath.isEmpty()) details << say(kFile).arg(r->digPath);
     if (!r->note.isEmpty()) details << r->note;
-    m_ui->Details->setText(details.join(u'\n'));
+    setPlainText(m_ui->Details, details.join(u'\n')); // device paths and files as they are
     fillSideBySide(m_ui->Comparison, hi::configurationRows(r->asFound, r->asLeft, r->rangeIndex));
     fillSideBySide(m_ui->Words, hi::wordRows(r->asFound, r->asLeft));
     fitWidthToColumns(m_ui->Words);

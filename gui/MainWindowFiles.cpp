@@ -6,11 +6,13 @@
 #include "link/Port.h"
 #include "platform/Desktop.h"
 #include "platform/Error.h"
+#include "platform/FileName.h"
 #include "platform/Guard.h"
 #include "platform/Scheduler.h"
 #include "settings/RecentFiles.h"
 #include "settings/SettingsFile.h"
 #include "gui/MainWindow.h"
+#include "gui/PlainText.h"
 #include "gui/PortDialog.h"
 #include "texts/Phrase.h"
 #include "texts/TextTable.h"
@@ -189,8 +191,8 @@ void MainWindow::starttimerTimer()
 
 void MainWindow::showFileName(const QString &path)
 {
-    m_ui->FileInfo->setText(path);
-    m_ui->FileInfo->setToolTip(path);
+    setPlainText(m_ui->FileInfo, zor::shownFileName(path));
+    m_ui->FileInfo->setToolTip(plainToolTip(zor::shownFileName(path)));
 }
 
 void MainWindow::Speichern1Click()
@@ -200,8 +202,8 @@ void MainWindow::Speichern1Click()
                                                                            : m_saveFileName);
     if (!path)
         return;
-    if (QFileInfo::exists(*path)) {
-        const QString q = zor::FormatText(Text::OverwriteQuestion, *path);
+    if (zor::fileExists(*path)) {
+        const QString q = zor::FormatText(Text::OverwriteQuestion, zor::shownFileName(*path));
         if (zor::desktop().askYesNoCancel(q) != zor::Desktop::Answer::Yes)
             return;
     }
@@ -309,6 +311,8 @@ QString MainWindow::droppedSettingsFile(const QMimeData *mime)
     const QUrl url = mime->urls().first();
     if (!url.isLocalFile())
         return {};
-    const QString path = url.toLocalFile();
+    // From the URL's bytes: toLocalFile() would turn a byte that is not UTF-8 into U+FFFD.
+    const QString path = zor::fileNameFromBytes(
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
     return path.endsWith(QLatin1String(".dig"), Qt::CaseInsensitive) ? path : QString();
 }

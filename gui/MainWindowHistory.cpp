@@ -89,7 +89,11 @@ void MainWindow::attachHistory(TaskDialog &taskForm)
                                m_link.port().deviceName(m_link.PortNumber), record().rangeIndex,
                                ConfigFileName, std::nullopt};
     });
-    h.recorder->onWarning = [this](const QString &line) { appendMem(line); };
+    h.recorder->onWarning = [this](const QString &line) {
+        appendMem(line);
+        // Shown before a wait for the history, which keeps the event loop from painting.
+        m_ui->Mem->viewport()->repaint();
+    };
     h.recorder->notesFor = [this, &taskForm](const zor::meter::Words &words) {
         return zor::meter::limitNotes(record(), taskForm.sequence().block(), words, zor::Language);
     };

@@ -10,7 +10,9 @@
 
 struct MainWindow::HistoryParts
 {
-    zor::history::HistoryStore store;
+    // The window waits less for another program than zorcfg does: a record that cannot be
+    // written then waits beside the history and goes in at its next use.
+    zor::history::HistoryStore store{zor::history::HistoryStore::defaultPath(), 2000, 5000};
     std::unique_ptr<zor::history::TaskRecorder> recorder;
     std::unique_ptr<HistoryWindow> window; // made when first asked for
     TaskDialog *taskForm = nullptr;

@@ -10,6 +10,7 @@
 #include "gui/MainWindow.h"
 #include "gui/PortAssignmentWindow.h"
 #include "gui/WindowPlacement.h"
+#include "gui/PlainText.h"
 #include "texts/Phrase.h"
 #include "texts/TextTable.h"
 #include "ui_MainWindow.h"
@@ -55,7 +56,7 @@ void MainWindow::Kommunikation1Click()
             ok = false;
         }
         m_com[n - 1]->setEnabled(ok);
-        m_com[n - 1]->setToolTip(tip);
+        m_com[n - 1]->setToolTip(plainToolTip(tip));
     }
 }
 
@@ -83,7 +84,7 @@ void MainWindow::COMClick(int n)
 
 void MainWindow::showPortName()
 {
-    m_ui->ComInfo->setText(m_link.PortName);
+    setPlainText(m_ui->ComInfo, m_link.PortName); // as the settings file has it
     showPortTips(zor::Language);
 }
 
@@ -91,7 +92,7 @@ void MainWindow::showPortTips(int language)
 {
     for (int n = 1; n <= 4; ++n) {
         // Each resolution reads the assignments; ComInfo takes its port's tip from the item.
-        const QString tip = m_link.port().describeDevice(n, language);
+        const QString tip = plainToolTip(m_link.port().describeDevice(n, language));
         m_com[n - 1]->setToolTip(tip);
         if (n == m_link.PortNumber) m_ui->ComInfo->setToolTip(tip);
     }

@@ -1,6 +1,7 @@
 #include "gui/PortAssignmentWindow.h"
 
 #include "gui/AccessibleNames.h"
+#include "gui/PlainText.h"
 #include "link/PortAssignments.h"
 #include "platform/Guard.h"
 #include "platform/Scheduler.h"
@@ -133,7 +134,7 @@ void PortAssignmentWindow::fillTable()
     table->setRowCount(int(m_ports.size()) * 2);
     const auto cell = [table](int row, int column, const QString &text) {
         auto *item = new QTableWidgetItem(text);
-        item->setToolTip(text);
+        item->setToolTip(plainToolTip(text));
         table->setItem(row, column, item);
     };
     for (int i = 0; i < m_ports.size(); ++i) {
@@ -162,15 +163,24 @@ void PortAssignmentWindow::fillChoices(int n)
 
 void PortAssignmentWindow::showOpens(int n)
 {
-    m_opens[n - 1]->setText(
-        say(kOpens, m_language)
-            .arg(zor::link::deviceWithOrigin(zor::link::resolvePort(n), m_language)));
+    setPlainText(m_opens[n - 1],
+                 say(kOpens, m_language)
+                     .arg(zor::link::deviceWithOrigin(zor::link::resolvePort(n), m_language)));
 }
 
 void PortAssignmentWindow::deviceChosen(int n, int index)
 {
-    zor::link::assignDevice(n, m_device[n - 1]->itemData(index).toString());
+    const QString device = m_device[n - 1]->itemData(index).toString();
+    try {
+        zor::link::assignDevice(n, device);
+    } catch (const zor::Error &) {
+        // Not saved: the choice shows what COMn still opens; the box says why.
+        fillChoices(n);
+        throw;
+    }
     showOpens(n);
+    const QString warning = zor::link::assignmentWarning(n, device);
+    if (!warning.isEmpty()) m_ui->messages->appendPlainText(warning);
 }
 
 void PortAssignmentWindow::testClick(int n)

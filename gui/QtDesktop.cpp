@@ -1,5 +1,7 @@
 #include "gui/QtDesktop.h"
 
+#include "platform/FileName.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -41,7 +43,8 @@ std::optional<QString> runDialog(QWidget *parent, QFileDialog::AcceptMode mode,
     configureFileDialog(dlg, mode, filters, defaultSuffix, initialName);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return std::nullopt;
-    return dlg.selectedFiles().first();
+    // The dialog lists names as Qt decodes them: a byte that is not UTF-8 comes back as U+FFFD.
+    return recoverFileName(dlg.selectedFiles().first());
 }
 
 } // namespace
@@ -65,7 +68,7 @@ void configureFileDialog(QFileDialog &dlg, QFileDialog::AcceptMode mode,
     }
     dlg.setDefaultSuffix(defaultSuffix);
     if (!initialName.isEmpty())
-        dlg.selectFile(initialName);
+        dlg.selectFile(shownFileName(initialName));
 }
 
 void QtDesktop::beep() { QApplication::beep(); }
@@ -79,18 +82,28 @@ QWidget *QtDesktop::dialogOwner()
     return m_asking;
 }
 
+// Boxes show their text as it is: a file name or device path in it may look like HTML.
+int QtDesktop::runBox(QWidget *owner, QMessageBox::Icon icon, const QString &text,
+                      QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, m_parent ? m_parent->windowTitle() : QApplication::applicationName(),
+                    text, buttons, owner);
+    box.setTextFormat(Qt::PlainText);
+    if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
+    return box.exec();
+}
+
 void QtDesktop::errorBox(const QString &message)
 {
-    QMessageBox::critical(m_parent, m_parent ? m_parent->windowTitle() : QApplication::applicationName(), message);
+    runBox(m_parent, QMessageBox::Critical, message, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 Desktop::Answer QtDesktop::askYesNoCancel(const QString &text)
 {
     const BackInFront front{dialogOwner()};
-    const auto b = QMessageBox::question(front.owner, m_parent ? m_parent->windowTitle() : QApplication::applicationName(), text,
-                                         QMessageBox::Yes | QMessageBox::No |
-                                             QMessageBox::Cancel,
-                                         QMessageBox::Yes);
+    const int b = runBox(front.owner, QMessageBox::Question, text,
+                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                         QMessageBox::Yes);
     if (b == QMessageBox::Yes)
         return Answer::Yes;
     return b == QMessageBox::No ? Answer::No : Answer::Cancel;

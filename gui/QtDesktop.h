@@ -3,6 +3,7 @@
 #include "platform/Desktop.h"
 
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QPointer>
 
 class QWidget;
@@ -30,6 +31,9 @@ public:
     QWidget *dialogOwner();
 
 private:
+    int runBox(QWidget *owner, QMessageBox::Icon icon, const QString &text,
+               QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton);
+
     QWidget *m_parent = nullptr;
     QPointer<QWidget> m_asking; // the window that asked last
 };

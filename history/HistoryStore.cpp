@@ -1,6 +1,9 @@
 #include "history/HistoryStore.h"
 
 #include "platform/Error.h"
+#include "platform/FileName.h"
+#include "platform/FileRead.h"
+#include "platform/FileWrite.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,13 +13,24 @@
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QVariant>
+#include <QScopeGuard>
 #include <atomic>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zor::history {
 
 namespace {
 
 constexpr int kSchemaVersion = 2; // 2: note
+constexpr qint64 kMaxPendingBytes = 64 * 1024 * 1024;
+// PRAGMA application_id of this program's history: "ZOR4". Another SQLite database at the
+// path is never written.
+constexpr qint64 kApplicationId = 0x5A4F5234;
 
 const char *const kColumns =
     "time_utc, utc_offset_s, program, task, port, device, done, failure, range_index, as_found, "
@@ -80,8 +94,9 @@ TaskRecord recordOf(const QSqlQuery &q)
 
 } // namespace
 
-HistoryStore::HistoryStore(QString path, int busyMs)
-    : m_path(std::move(path)), m_connection(newConnectionName()), m_busyMs(busyMs)
+HistoryStore::HistoryStore(QString path, int busyMs, int lockWaitMs)
+    : m_path(std::move(path)), m_connection(newConnectionName()), m_busyMs(busyMs),
+      m_lockWaitMs(lockWaitMs)
 {
 }
 
@@ -105,6 +120,14 @@ void HistoryStore::fail(const QString &what) const
     throw Error(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(m_path), what));
 }
 
+void HistoryStore::fail(const QString &what, const QString &nativeCode) const
+{
+    // SQLITE_BUSY, SQLITE_LOCKED
+    if (nativeCode == QLatin1String("5") || nativeCode == QLatin1String("6"))
+        throw HistoryLocked(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(m_path), what));
+    fail(what);
+}
+
 void HistoryStore::open()
 {
     if (m_open) return;
@@ -122,19 +145,59 @@ void HistoryStore::open()
     QSqlQuery q(db);
     const auto run = [&](const QString &sql) {
         if (!q.exec(sql)) {
-            const QString text = q.lastError().text();
+            const QSqlError error = q.lastError();
             db.close();
-            fail(text);
+            fail(error.text(), error.nativeErrorCode());
         }
     };
-    run(QStringLiteral("PRAGMA journal_mode=WAL"));
-    run(QStringLiteral("PRAGMA user_version"));
-    const int version = q.next() ? q.value(0).toInt() : 0;
+    const auto number = [&](const QString &sql) {
+        run(sql);
+        return q.next() ? q.value(0).toLongLong() : 0;
+    };
+    // Only looked at until it is known to be this program's history.
+    const qint64 application = number(QStringLiteral("PRAGMA application_id"));
+    const int version = int(number(QStringLiteral("PRAGMA user_version")));
+    run(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                       "'sqlite_%' ORDER BY name"));
+    QStringList tables;
+    while (q.next())
+        tables << q.value(0).toString();
+    QStringList columns;
+    if (tables == QStringList{QStringLiteral("tasks")}) {
+        run(QStringLiteral("PRAGMA table_info(tasks)"));
+        while (q.next())
+            columns << q.value(1).toString();
+    }
+    // The columns of the first schema; later ones add theirs in the migration below.
+    const auto ourColumns = [&] {
+        for (const QString &c : QStringLiteral("id, %1").arg(QLatin1String(kColumns)).split(u',')) {
+            if (c.trimmed() == QLatin1String("note")) continue;
+            if (!columns.contains(c.trimmed())) return false;
+        }
+        return true;
+    };
+    // Unmarked: new and empty, or the history of an earlier version of this program (its
+    // table, and its schema version set).
+    const bool earlier = application == 0 && version <= kSchemaVersion &&
+                         (tables.isEmpty() ? version == 0 : version > 0 && ourColumns());
+    if (application != kApplicationId && !earlier) {
+        db.close();
+        fail(QStringLiteral("another program's SQLite database (application id %1, tables: %2), "
+                            "not this program's history; it is left untouched. Remedy: move it "
+                            "away, and a new history is made")
+                 .arg(application)
+                 .arg(tables.isEmpty() ? QStringLiteral("none") : tables.join(QStringLiteral(", "))));
+    }
     if (version > kSchemaVersion) {
         db.close();
         fail(QStringLiteral("written by a newer program (version %1)").arg(version));
     }
-    run(QStringLiteral(
+    if (application != kApplicationId)
+        run(QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId));
+    run(QStringLiteral("PRAGMA journal_mode=WAL"));
+    // Nothing to write in a history that has its table: another program may be writing.
+    if (tables.isEmpty())
+        run(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS tasks ("
         " id INTEGER PRIMARY KEY AUTOINCREMENT,"
         " time_utc TEXT NOT NULL, utc_offset_s INTEGER NOT NULL,"
@@ -147,12 +210,9 @@ void HistoryStore::open()
     m_open = true;
 }
 
-qint64 HistoryStore::add(const TaskRecord &r)
+qint64 HistoryStore::insert(const TaskRecord &r)
 {
-    open();
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.transaction()) fail(db.lastError().text());
-    QSqlQuery q(db);
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.prepare(QStringLiteral("INSERT INTO tasks (%1) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
                   .arg(QLatin1String(kColumns)));
     for (const QVariant &v :
@@ -164,32 +224,112 @@ qint64 HistoryStore::add(const TaskRecord &r)
           numberValue(r.offsetReading), numberValue(r.gainReading), QVariant(r.digPath),
           QVariant(r.digText), QVariant(r.note)})
         q.addBindValue(v);
-    if (!q.exec()) {
-        const QString text = q.lastError().text();
+    if (!q.exec()) fail(q.lastError().text(), q.lastError().nativeErrorCode());
+    return q.lastInsertId().toLongLong();
+}
+
+qint64 HistoryStore::add(const TaskRecord &r, int waitMs)
+{
+    open();
+    mergePending();
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery pragma(db);
+    const auto waitFor = [&pragma](int ms) {
+        pragma.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(ms));
+    };
+    waitFor(waitMs < 0 ? m_busyMs : waitMs);
+    // The wait is for this write only.
+    const auto restore = qScopeGuard([&] { waitFor(m_busyMs); });
+    if (!db.transaction()) fail(db.lastError().text(), db.lastError().nativeErrorCode());
+    qint64 id = 0;
+    try {
+        id = insert(r);
+    } catch (const Error &) {
         db.rollback();
-        fail(text);
+        throw;
     }
-    const qint64 id = q.lastInsertId().toLongLong();
     if (!db.commit()) {
-        const QString text = db.lastError().text();
+        const QSqlError error = db.lastError();
         db.rollback();
-        fail(text);
+        fail(error.text(), error.nativeErrorCode());
     }
     return id;
+}
+
+void HistoryStore::keepPending(const TaskRecord &record)
+{
+    appendToFile(pendingPath(), pendingLine(record) + '\n');
+}
+
+QList<TaskRecord> HistoryStore::pendingRecords() const
+{
+    if (!fileExists(pendingPath())) return {};
+    const QList<QByteArray> lines = readWholeFile(pendingPath(), kMaxPendingBytes).split('\n');
+    QList<TaskRecord> records;
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line)
+        if (const std::optional<TaskRecord> r = recordFromPendingLine(*line)) records << *r;
+    return records;
+}
+
+void HistoryStore::mergePending()
+{
+    // Held while it is read and merged: a program that keeps a record meanwhile waits, and
+    // appends to a new file once this one is gone.
+    const QByteArray name = fileNameBytes(pendingPath());
+    const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return;
+    const auto closing = qScopeGuard([fd] { ::close(fd); });
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX) != 0) return;
+    QByteArray bytes;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return;
+        bytes.append(buffer, n);
+    }
+    QList<TaskRecord> records;
+    QByteArray unreadable; // stays in the file: nothing that was kept is dropped
+    for (const QByteArray &line : bytes.split('\n')) {
+        if (line.trimmed().isEmpty()) continue;
+        if (const std::optional<TaskRecord> r = recordFromPendingLine(line))
+            records << *r;
+        else
+            unreadable += line + '\n';
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction()) return;
+    try {
+        for (const TaskRecord &r : records)
+            insert(r);
+    } catch (const Error &) {
+        db.rollback();
+        return;
+    }
+    if (!db.commit()) {
+        db.rollback();
+        return;
+    }
+    if (unreadable.isEmpty()) {
+        ::unlink(name.constData());
+    } else if (::ftruncate(fd, 0) == 0 &&
+               ::pwrite(fd, unreadable.constData(), size_t(unreadable.size()), 0) < 0) {
+    }
 }
 
 QList<TaskRecord> HistoryStore::list(int limit)
 {
     open();
+    mergePending();
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     if (!q.exec(QStringLiteral("SELECT id, %1 FROM tasks ORDER BY id DESC LIMIT %2")
                     .arg(QLatin1String(kColumns))
                     .arg(limit < 0 ? -1 : limit)))
         fail(q.lastError().text());
-    QList<TaskRecord> records;
+    QList<TaskRecord> records = pendingRecords();
     while (q.next())
         records << recordOf(q);
-    return records;
+    return limit < 0 ? records : records.mid(0, limit);
 }
 
 std::optional<TaskRecord> HistoryStore::find(qint64 id)

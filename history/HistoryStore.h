@@ -1,6 +1,7 @@
 #pragma once
 
 #include "history/TaskRecord.h"
+#include "platform/Error.h"
 
 #include <QList>
 #include <QString>
@@ -8,14 +9,25 @@
 
 namespace zor::history {
 
+// Another program held the database for longer than the write would wait.
+class HistoryLocked : public zor::Error
+{
+public:
+    using Error::Error;
+};
+
 // The meter history: an SQLite database, one row per device task, shared by zor48x24 and
-// zorcfg (write-ahead log: both may write at the same time). Opened at the first use; every
-// failure (a damaged, locked or unwritable file) throws zor::Error naming the file.
+// zorcfg (write-ahead log: both may write at the same time), marked as this program's by its
+// application id. Opened at the first use; every failure (a damaged, locked or unwritable
+// file, another program's database, which is left untouched) throws zor::Error naming the
+// file.
 class HistoryStore
 {
 public:
-    // busyMs: how long a write waits for another program's transaction [ms].
-    explicit HistoryStore(QString path = defaultPath(), int busyMs = 2000);
+    // busyMs: how long a write waits for another program's transaction [ms]; lockWaitMs: the
+    // longer wait a recorder takes before it keeps a record pending [ms].
+    explicit HistoryStore(QString path = defaultPath(), int busyMs = 2000,
+                          int lockWaitMs = 30000);
     ~HistoryStore();
     HistoryStore(const HistoryStore &) = delete;
     HistoryStore &operator=(const HistoryStore &) = delete;
@@ -23,21 +35,36 @@ public:
     // zor48x24/history.sqlite in the user's data folder ($XDG_DATA_HOME, else ~/.local/share).
     static QString defaultPath();
     const QString &path() const { return m_path; }
+    int lockWaitMs() const { return m_lockWaitMs; }
 
-    // Stores the record in one transaction; its id.
-    qint64 add(const TaskRecord &record);
-    // Newest first; limit < 0: all.
+    // Stores the record in one transaction; its id. waitMs: how long to wait for another
+    // program's transaction (< 0: busyMs); throws HistoryLocked when it lasts longer.
+    qint64 add(const TaskRecord &record, int waitMs = -1);
+    // The pending records first, then the stored ones, newest first; limit < 0: all.
     QList<TaskRecord> list(int limit = -1);
+
+    // Records that could not be stored wait beside the history, one JSON line each, and go
+    // into it at its next open that succeeds (add, list).
+    QString pendingPath() const { return m_path + QStringLiteral("-pending.jsonl"); }
+    // Keeps record there, with its pendingReason. Throws zor::Error when that fails too.
+    void keepPending(const TaskRecord &record);
+    // The records waiting there, newest first; readable also when the history is not.
+    QList<TaskRecord> pendingRecords() const;
     std::optional<TaskRecord> find(qint64 id);
     std::optional<qint64> newestId();
 
 private:
     void open();
+    void mergePending();
+    qint64 insert(const TaskRecord &record);
     [[noreturn]] void fail(const QString &what) const;
+    // HistoryLocked when another program holds the database.
+    [[noreturn]] void fail(const QString &what, const QString &nativeCode) const;
 
     QString m_path;
     QString m_connection;
     int m_busyMs;
+    int m_lockWaitMs;
     bool m_open = false;
 };
 

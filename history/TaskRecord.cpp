@@ -2,6 +2,8 @@
 
 #include "texts/Phrase.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 
 namespace zor::history {
@@ -25,6 +27,30 @@ constexpr TaskNames kTasks[] = {
 
 constexpr Phrase kDone{"erledigt", "done"};
 constexpr Phrase kFailed{"fehlgeschlagen", "failed"};
+constexpr Phrase kPending{" (noch nicht im Verlauf gespeichert: %1)",
+                          " (not yet saved in the history: %1)"};
+
+QJsonValue wordsJson(const std::optional<meter::Words> &words)
+{
+    return words ? QJsonValue(meter::wordsText(*words)) : QJsonValue();
+}
+
+QJsonValue numberJson(const std::optional<qint64> &n)
+{
+    return n ? QJsonValue(QString::number(*n)) : QJsonValue();
+}
+
+std::optional<meter::Words> wordsOf(const QJsonValue &v)
+{
+    return v.isString() ? wordsFromText(v.toString()) : std::nullopt;
+}
+
+std::optional<qint64> numberOf(const QJsonValue &v)
+{
+    bool ok = false;
+    const qint64 n = v.toString().toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
 
 } // namespace
 
@@ -63,6 +89,63 @@ std::optional<meter::Words> wordsFromText(const QString &text)
     return words;
 }
 
+QByteArray pendingLine(const TaskRecord &r)
+{
+    const QJsonObject o{
+        {QStringLiteral("timeUtc"), r.timeUtc.toUTC().toString(Qt::ISODateWithMs)},
+        {QStringLiteral("utcOffsetS"), r.utcOffsetS},
+        {QStringLiteral("program"), r.program},
+        {QStringLiteral("task"), taskKey(r.task)},
+        {QStringLiteral("port"), r.portName},
+        {QStringLiteral("device"), r.device},
+        {QStringLiteral("done"), r.done},
+        {QStringLiteral("failure"), r.failure},
+        {QStringLiteral("rangeIndex"), r.rangeIndex},
+        {QStringLiteral("asFound"), wordsJson(r.asFound)},
+        {QStringLiteral("asLeft"), wordsJson(r.asLeft)},
+        {QStringLiteral("asLeftAcknowledged"), r.asLeftAcknowledged},
+        {QStringLiteral("readBack"), wordsJson(r.readBack)},
+        {QStringLiteral("offsetReading"), numberJson(r.offsetReading)},
+        {QStringLiteral("gainReading"), numberJson(r.gainReading)},
+        {QStringLiteral("digPath"), r.digPath},
+        {QStringLiteral("digText"), r.digText},
+        {QStringLiteral("note"), r.note},
+        {QStringLiteral("pendingReason"), r.pendingReason},
+    };
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+std::optional<TaskRecord> recordFromPendingLine(const QByteArray &line)
+{
+    const QJsonObject o = QJsonDocument::fromJson(line).object();
+    const QDateTime time =
+        QDateTime::fromString(o.value(QStringLiteral("timeUtc")).toString(), Qt::ISODateWithMs);
+    const std::optional<TaskName> task = taskFromKey(o.value(QStringLiteral("task")).toString());
+    if (!time.isValid() || !task) return std::nullopt;
+    TaskRecord r;
+    r.timeUtc = time.toUTC();
+    r.utcOffsetS = o.value(QStringLiteral("utcOffsetS")).toInt();
+    r.program = o.value(QStringLiteral("program")).toString();
+    r.task = *task;
+    r.portName = o.value(QStringLiteral("port")).toString();
+    r.device = o.value(QStringLiteral("device")).toString();
+    r.done = o.value(QStringLiteral("done")).toBool();
+    r.failure = o.value(QStringLiteral("failure")).toString();
+    r.rangeIndex = o.value(QStringLiteral("rangeIndex")).toInt(-1);
+    r.asFound = wordsOf(o.value(QStringLiteral("asFound")));
+    r.asLeft = wordsOf(o.value(QStringLiteral("asLeft")));
+    r.asLeftAcknowledged = o.value(QStringLiteral("asLeftAcknowledged")).toBool();
+    r.readBack = wordsOf(o.value(QStringLiteral("readBack")));
+    r.offsetReading = numberOf(o.value(QStringLiteral("offsetReading")));
+    r.gainReading = numberOf(o.value(QStringLiteral("gainReading")));
+    r.digPath = o.value(QStringLiteral("digPath")).toString();
+    r.digText = o.value(QStringLiteral("digText")).toString();
+    r.note = o.value(QStringLiteral("note")).toString();
+    r.pending = true;
+    r.pendingReason = o.value(QStringLiteral("pendingReason")).toString();
+    return r;
+}
+
 QString timeText(const TaskRecord &record)
 {
     const QDateTime local = record.localTime();
@@ -71,9 +154,12 @@ QString timeText(const TaskRecord &record)
 
 QString resultText(const TaskRecord &record)
 {
-    if (record.done) return say(kDone);
-    return record.failure.isEmpty() ? say(kFailed)
-                                    : say(kFailed) + QStringLiteral(": ") + record.failure;
+    QString text = record.done ? say(kDone)
+                   : record.failure.isEmpty()
+                       ? say(kFailed)
+                       : say(kFailed) + QStringLiteral(": ") + record.failure;
+    if (record.pending) text += say(kPending).arg(record.pendingReason);
+    return text;
 }
 
 } // namespace zor::history

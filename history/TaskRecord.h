@@ -38,16 +38,25 @@ struct TaskRecord
     QString digPath; // the .dig file of the task, when there is one
     QString digText; // its lines as they were then
     QString note;    // what the program said about the words left (thresholds it limited)
+    // Kept beside the history because it could not be written then (id 0): goes in at the next
+    // open of the history that succeeds.
+    bool pending = false;
+    QString pendingReason; // why it could not be written
 
     QDateTime localTime() const { return timeUtc.toOffsetFromUtc(utcOffsetS); }
 };
+
+// A record as one line of the pending journal (JSON, no line end), and back; nullopt for a line
+// that is no record.
+QByteArray pendingLine(const TaskRecord &record);
+std::optional<TaskRecord> recordFromPendingLine(const QByteArray &line);
 
 // The words from meter::wordsText's "7 0 8300 …"; nullopt for anything else.
 std::optional<meter::Words> wordsFromText(const QString &text);
 
 // "2024-05-06 10:00:00 +02:00" local time with its offset.
 QString timeText(const TaskRecord &record);
-// "erledigt" or "fehlgeschlagen: …" in the current language.
+// "erledigt" or "fehlgeschlagen: …" in the current language; a pending record says so after it.
 QString resultText(const TaskRecord &record);
 
 } // namespace zor::history

@@ -2,9 +2,10 @@
 
 #include "history/HistoryStore.h"
 #include "platform/Error.h"
+#include "platform/FileRead.h"
+#include "tasks/TaskSequence.h"
 #include "texts/Phrase.h"
 
-#include <QFile>
 
 namespace zor::history {
 
@@ -12,6 +13,14 @@ namespace {
 
 constexpr Phrase kNotStored{"Verlauf nicht gespeichert (das Gerät ist davon nicht betroffen): %1",
                             "history not saved (the device is not affected): %1"};
+constexpr Phrase kWaiting{"Verlauf: ein anderes Programm schreibt gerade hinein; es wird bis zu "
+                          "%1 s gewartet …",
+                          "history: another program is writing to it; waiting up to %1 s …"};
+// %1 why, %2 the pending journal
+constexpr Phrase kPending{"%1; der Eintrag wartet in %2 und kommt beim nächsten Öffnen in den "
+                          "Verlauf",
+                          "%1; the record waits in %2 and goes into the history at its next "
+                          "open"};
 
 TaskName nameOf(tasks::TaskKind kind)
 {
@@ -31,9 +40,12 @@ TaskName nameOf(tasks::TaskKind kind)
 // The settings file's text as it is now; a file that cannot be read leaves none.
 QString fileText(const QString &path)
 {
-    QFile f(path);
-    if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) return {};
-    return QString::fromLatin1(f.read(64 * 1024));
+    if (path.isEmpty()) return {};
+    try {
+        return QString::fromLatin1(readWholeFile(path, 64 * 1024));
+    } catch (const Error &) {
+        return {};
+    }
 }
 
 } // namespace
@@ -91,12 +103,35 @@ void TaskRecorder::taskEnded(bool ok, const QString &failure)
     m_record.reset();
     r.done = ok;
     r.failure = failure;
-    try {
-        const qint64 id = m_store.add(r);
+    store(r);
+}
+
+void TaskRecorder::store(TaskRecord r)
+{
+    const auto stored = [this](qint64 id) {
         if (onRecorded) onRecorded(id);
+    };
+    try {
+        return stored(m_store.add(r));
+    } catch (const HistoryLocked &) {
+        if (onWarning) onWarning(say(kWaiting).arg((m_store.lockWaitMs() + 999) / 1000));
+        try {
+            return stored(m_store.add(r, m_store.lockWaitMs()));
+        } catch (const Error &e) {
+            r.pendingReason = e.message();
+        }
     } catch (const Error &e) {
-        if (onWarning) onWarning(say(kNotStored).arg(e.message()));
+        r.pendingReason = e.message();
     }
+    QString why;
+    try {
+        m_store.keepPending(r);
+        why = say(kPending).arg(r.pendingReason, m_store.pendingPath());
+    } catch (const Error &e) {
+        why = r.pendingReason + QStringLiteral("; ") + e.message(Language);
+    }
+    if (onWarning) onWarning(say(kNotStored).arg(why));
+    if (onNotRecorded) onNotRecorded(why);
 }
 
 } // namespace zor::history

@@ -24,7 +24,9 @@ struct TaskContext
 };
 
 // Keeps one record per device task: observes the sequence and stores the record once, at the
-// task's end. A store that fails gives one warning per task; the task is not affected.
+// task's end. A record is never lost: while another program writes the history it waits (and
+// says so); a history that still cannot be written gets the record in its pending journal,
+// which goes in at its next open. Either gives one warning per task; the task is not affected.
 class TaskRecorder : public tasks::TaskObserver
 {
 public:
@@ -38,6 +40,8 @@ public:
     // What to note about the words a write pass sends (meter::limitNotes); the last pass's
     // note stays with the record.
     std::function<QStringList(const meter::Words &)> notesFor;
+    // The record was not stored (it is pending, or lost when that failed too): why.
+    std::function<void(const QString &)> onNotRecorded;
 
     void taskStarted(tasks::TaskKind kind) override;
     void meterChanged(const tasks::MeterWords &meter) override;
@@ -46,6 +50,8 @@ public:
     void taskStopped(const QString &why) override;
 
 private:
+    void store(TaskRecord record);
+
     HistoryStore &m_store;
     std::function<TaskContext()> m_context;
     std::function<QDateTime()> m_now;

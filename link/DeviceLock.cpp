@@ -79,23 +79,52 @@ DeviceLock::Result DeviceLock::take(const QString &device)
     if (m_fd >= 0 && path == m_path) return Result::Taken;
     release();
     m_holder.reset();
+    m_refusal.reset();
     // Nothing to hold: the open fails anyway, and no lock file is left for it.
     if (!QFileInfo::exists(device)) return Result::Unavailable;
 #ifdef Q_OS_UNIX
     const QByteArray name = QFile::encodeName(path);
+    const auto refuse = [&](const struct stat &st) {
+        LockRefusal r{path};
+        if (S_ISLNK(st.st_mode))
+            r.kind = LockRefusal::Kind::SymbolicLink;
+        else if (S_ISREG(st.st_mode))
+            r = {path, LockRefusal::Kind::HardLinks, int(st.st_nlink)};
+        m_refusal = r;
+        return Result::Refused;
+    };
+    const auto usable = [](const struct stat &st) {
+        return S_ISREG(st.st_mode) && st.st_nlink == 1;
+    };
+    // Looked at before it is opened: a FIFO or a device there is never opened.
+    struct stat st;
+    if (::lstat(name.constData(), &st) == 0 && !usable(st)) return refuse(st);
     bool writable = true;
-    int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
+    int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | kFlags, 0666);
     if (fd >= 0) {
         ::fchmod(fd, 0666); // the umask aside: another user's program locks the same file
     } else if (errno == EEXIST) {
-        fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        fd = ::open(name.constData(), O_RDWR | kFlags);
         if (fd < 0 && (errno == EACCES || errno == EPERM)) {
             // Another user's file we may not write: it still locks.
-            fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            fd = ::open(name.constData(), O_RDONLY | kFlags);
             writable = false;
         }
     }
-    if (fd < 0) return Result::Unavailable;
+    if (fd < 0) {
+        // Made a link between the look and the open.
+        if (errno == ELOOP && ::lstat(name.constData(), &st) == 0) return refuse(st);
+        return Result::Unavailable;
+    }
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return Result::Unavailable;
+    }
+    if (!usable(st)) {
+        ::close(fd);
+        return refuse(st);
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const bool busy = errno == EWOULDBLOCK;
         if (busy) m_holder = readHolder(fd);
@@ -132,8 +161,14 @@ std::optional<Holder> DeviceLock::holderOf(const QString &device)
 {
 #ifdef Q_OS_UNIX
     const QByteArray name = QFile::encodeName(lockFileFor(device));
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Non-blocking: a FIFO at the path must not stop the look.
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     std::optional<Holder> holder;
     if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
         ::flock(fd, LOCK_UN);

@@ -13,6 +13,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 #endif
@@ -50,6 +51,30 @@ const Phrase kBusyBy{"%1 wird von einem anderen Programm benutzt: %2 (PID %3). A
 const Phrase kBusy{"%1 wird von einem anderen Programm benutzt. Abhilfe: das andere Programm "
                    "beenden.",
                    "%1 is in use by another program. Remedy: end the other program."};
+// %2 the lock file, %3 what it is
+const Phrase kBadLockFile{"die Sperrdatei %2 für %1 ist keine gewöhnliche Datei mit nur einem "
+                          "Namen (%3) und wird nicht benutzt. Abhilfe: die Datei prüfen und "
+                          "entfernen.",
+                          "the lock file %2 of %1 is not a plain file with a single name (%3) "
+                          "and is not used. Remedy: check the file and remove it."};
+const Phrase kSymbolicLink{"eine symbolische Verknüpfung", "a symbolic link"};
+const Phrase kHardLinks{"%1 Namen", "%1 names"};
+const Phrase kNotAFile{"keine Datei", "not a file"};
+// %2 what it is
+const Phrase kNotSerial{"%1 ist keine serielle Schnittstelle (%2). Abhilfe: den Port einem "
+                        "seriellen Adapter zuordnen.",
+                        "%1 is not a serial port (%2). Remedy: assign the port to a serial "
+                        "adapter."};
+const Phrase kRegularFile{"eine gewöhnliche Datei", "a regular file"};
+const Phrase kFolder{"ein Ordner", "a folder"};
+const Phrase kCharacterDevice{"ein Gerät, das kein Terminal ist", "a device that is no terminal"};
+const Phrase kOtherKind{"keine Gerätedatei eines Terminals", "no terminal's device file"};
+// %2 the folders
+const Phrase kNoLockFolder{
+    "%1 lässt sich nicht öffnen: kein Ordner für die Sperrdatei der seriellen Schnittstelle ist "
+    "beschreibbar (%2). Abhilfe: /run/lock beschreibbar machen, wie auf einem üblichen System.",
+    "%1 cannot be opened: no folder for the serial port's lock file is writable (%2). Remedy: "
+    "make /run/lock writable, as it is on a usual system."};
 // %2 the system's text
 const Phrase kOther{"%1 lässt sich nicht öffnen: %2", "%1 cannot be opened: %2"};
 
@@ -155,12 +180,103 @@ QString causeLine(const OpenFailure &failure, const QString &portName)
             line = say(kBusy).arg(device);
         }
         break;
+    case OpenFailure::Cause::NotSerial:
+        line = say(kNotSerial)
+                   .arg(device, notATerminalText(
+                                    failure.notATerminal.value_or(NotATerminal::Other)));
+        break;
+    case OpenFailure::Cause::NoLockFolder:
+        line = say(kNoLockFolder).arg(device, serialLockFolders().join(QStringLiteral(", ")));
+        break;
+    case OpenFailure::Cause::BadLockFile: {
+        const LockRefusal r = failure.lockRefusal.value_or(LockRefusal{});
+        const QString what = r.kind == LockRefusal::Kind::SymbolicLink ? say(kSymbolicLink)
+                             : r.kind == LockRefusal::Kind::HardLinks
+                                 ? say(kHardLinks).arg(r.links)
+                                 : say(kNotAFile);
+        line = say(kBadLockFile).arg(device, r.file, what);
+        break;
+    }
     case OpenFailure::Cause::Other:
         line = say(kOther).arg(device, failure.systemText);
         break;
     }
     if (portName.isEmpty() || portName == device) return line;
     return portName + QStringLiteral(": ") + line;
+}
+
+#ifdef Q_OS_LINUX
+namespace {
+
+// Whether the kernel's tty drivers (/proc/tty/drivers: name, node, major, minors, type) own
+// the device number; true when the table cannot be read.
+bool terminalNumber(dev_t number)
+{
+    QFile drivers(QStringLiteral("/proc/tty/drivers"));
+    if (!drivers.open(QIODevice::ReadOnly)) return true;
+    const QList<QByteArray> lines = drivers.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 4 || fields[2].toUInt() != major(number)) continue;
+        const QList<QByteArray> range = fields[3].split('-');
+        const uint first = range.value(0).toUInt();
+        const uint last = range.size() > 1 ? range[1].toUInt() : first;
+        if (minor(number) >= first && minor(number) <= last) return true;
+    }
+    return false;
+}
+
+} // namespace
+#endif
+
+std::optional<NotATerminal> notATerminal(const QString &device)
+{
+#ifdef Q_OS_LINUX
+    struct stat st;
+    if (::stat(QFile::encodeName(device).constData(), &st) != 0) return std::nullopt;
+    if (S_ISREG(st.st_mode)) return NotATerminal::RegularFile;
+    if (S_ISDIR(st.st_mode)) return NotATerminal::Folder;
+    if (!S_ISCHR(st.st_mode)) return NotATerminal::Other;
+    if (!terminalNumber(st.st_rdev)) return NotATerminal::CharacterDevice;
+#else
+    Q_UNUSED(device);
+#endif
+    return std::nullopt;
+}
+
+QString notATerminalText(NotATerminal what)
+{
+    switch (what) {
+    case NotATerminal::RegularFile:
+        return say(kRegularFile);
+    case NotATerminal::Folder:
+        return say(kFolder);
+    case NotATerminal::CharacterDevice:
+        return say(kCharacterDevice);
+    case NotATerminal::Other:
+        break;
+    }
+    return say(kOtherKind);
+}
+
+QStringList serialLockFolders()
+{
+    return {QStringLiteral("/var/lock"),       QStringLiteral("/etc/locks"),
+            QStringLiteral("/var/spool/locks"), QStringLiteral("/var/spool/uucp"),
+            QStringLiteral("/tmp"),             QStringLiteral("/var/tmp"),
+            QStringLiteral("/var/lock/lockdev"), QStringLiteral("/run/lock")};
+}
+
+bool serialLockFolderWritable(const QStringList &folders)
+{
+#ifdef Q_OS_UNIX
+    for (const QString &folder : folders)
+        if (::access(QFile::encodeName(folder).constData(), R_OK | W_OK | X_OK) == 0) return true;
+    return false;
+#else
+    Q_UNUSED(folders);
+    return true;
+#endif
 }
 
 DeviceFacts inspectDevice(const QString &device)
@@ -175,6 +291,7 @@ DeviceFacts inspectDevice(const QString &device)
         facts.groupAfterLogin = st.st_gid != 0 && memberAfterLogin(st.st_gid);
     }
     if (facts.accessErrno != 0) return facts;
+    facts.serialLockFolder = serialLockFolderWritable();
     // Our own lock is no news: this program is the one that failed.
     facts.holder = DeviceLock::holderOf(device);
     if (facts.holder && facts.holder->pid == QCoreApplication::applicationPid())

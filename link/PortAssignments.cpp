@@ -19,6 +19,12 @@ const Phrase kDefaultChoice{"Vorgabe: %1", "default: %1"};
 const Phrase kNotPluggedIn{"%1 (nicht angeschlossen)", "%1 (not plugged in)"};
 const Phrase kCannotSave{"Die Zuordnung der Schnittstellen lässt sich nicht speichern: %1",
                          "The port assignment cannot be saved: %1"};
+const Phrase kUnchanged{"; %1 bleibt, wie es war.", "; %1 stays as it was."};
+// %1 COMn, %2 device, %3 what it is
+const Phrase kNotSerial{"%1: %2 ist keine serielle Schnittstelle (%3); die Zuordnung gilt, aber "
+                        "der Port wird sich so nicht öffnen lassen.",
+                        "%1: %2 is not a serial port (%3); the assignment holds, but the port "
+                        "will not open so."};
 
 QString key(int n)
 {
@@ -69,15 +75,28 @@ QString assignedDevice(int n)
 
 void assignDevice(int n, const QString &device)
 {
-    const auto settings = userSettings();
-    if (device.isEmpty())
-        settings->remove(key(n));
-    else
-        settings->setValue(key(n), device);
-    settings->sync();
-    if (settings->status() == QSettings::NoError) return;
-    const QString file = QDir::toNativeSeparators(settings->fileName());
-    throw Error(say(kCannotSave, 0).arg(file), say(kCannotSave, 1).arg(file));
+    try {
+        writeUserSettings([&](QSettings &settings) {
+            if (device.isEmpty())
+                settings.remove(key(n));
+            else
+                settings.setValue(key(n), device);
+        });
+    } catch (const Error &e) {
+        // What happened, and that COMn stays as it was.
+        const auto text = [&](int language) {
+            return say(kCannotSave, language).arg(e.message(language)) +
+                   say(kUnchanged, language).arg(comName(n));
+        };
+        throw Error(text(0), text(1));
+    }
+}
+
+QString assignmentWarning(int n, const QString &device)
+{
+    if (device.isEmpty()) return {};
+    const std::optional<NotATerminal> what = notATerminal(device);
+    return what ? say(kNotSerial).arg(comName(n), device, notATerminalText(*what)) : QString();
 }
 
 QString deviceToKeep(const QString &given, const QList<PortInfo> &found)

@@ -38,8 +38,13 @@ QByteArray environmentName(int n);
 
 // The assignments, kept per user in userSettings() ([ports] COM1=…). Empty: none.
 QString assignedDevice(int n);
-// An empty device removes the assignment. Throws zor::Error when the settings cannot be written.
+// An empty device removes the assignment. Throws zor::Error saying what happened when the
+// settings cannot be written; the assignment then stays as it was.
 void assignDevice(int n, const QString &device);
+
+// A warning for an assignment of device to COMn that will not open as a serial port (a file,
+// /dev/null, …): "COM1: /dev/null is not a serial port (…); …", in Language. Empty otherwise.
+QString assignmentWarning(int n, const QString &device);
 
 // What an assignment of device keeps: a port found by its system name or path is kept by its
 // stable path (a USB adapter's by-id name), anything else by its absolute path as given.

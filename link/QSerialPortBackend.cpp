@@ -10,13 +10,32 @@ namespace zor::link {
 namespace {
 
 // Another program holds the lock of device.
-OpenFailure heldElsewhere(const QString &device, const DeviceLock &lock)
+// The device is no serial port, another program holds its lock, or its lock file is refused;
+// nullopt when none of these. Nothing is opened when the device is no terminal device: not a
+// file, not /dev/null, not a disk.
+std::optional<OpenFailure> failureBeforeOpen(const QString &device, DeviceLock &lock)
 {
     OpenFailure failure;
-    failure.cause = OpenFailure::Cause::Busy;
     failure.device = device;
-    failure.holder = lock.holder();
-    return failure;
+    if (const std::optional<NotATerminal> what = notATerminal(device)) {
+        failure.cause = OpenFailure::Cause::NotSerial;
+        failure.notATerminal = what;
+        return failure;
+    }
+    switch (lock.take(device)) {
+    case DeviceLock::Result::HeldElsewhere:
+        failure.cause = OpenFailure::Cause::Busy;
+        failure.holder = lock.holder();
+        return failure;
+    case DeviceLock::Result::Refused:
+        failure.cause = OpenFailure::Cause::BadLockFile;
+        failure.lockRefusal = lock.refusal();
+        return failure;
+    case DeviceLock::Result::Taken:
+    case DeviceLock::Result::Unavailable:
+        break;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -174,17 +193,17 @@ void QSerialPortBackend::reserve(bool on)
 {
     m_reserved = on;
     if (on)
-        m_lock.take(deviceName(portNumber())); // a holder elsewhere shows at the next open
+        m_lock.take(deviceName(portNumber())); // a holder or a refusal shows at the next open
     else if (!m_serial.isOpen())
         m_lock.release();
 }
 
 void QSerialPortBackend::takeLock(int n, const QString &path)
 {
-    if (m_lock.take(path) != DeviceLock::Result::HeldElsewhere) return;
-    const OpenFailure failure = heldElsewhere(path, m_lock);
-    throw PortOpenError(QStringLiteral("COM%1 (%2): %3").arg(n).arg(path, causeLine(failure, {})),
-                        failure);
+    const std::optional<OpenFailure> failure = failureBeforeOpen(path, m_lock);
+    if (!failure) return;
+    throw PortOpenError(QStringLiteral("COM%1 (%2): %3").arg(n).arg(path, causeLine(*failure, {})),
+                        *failure);
 }
 
 void QSerialPortBackend::dropLock()
@@ -209,6 +228,10 @@ OpenFailure diagnoseOpenFailure(QSerialPort::SerialPortError error, const QStrin
         failure.cause = OpenFailure::Cause::NoPermission;
         failure.group = facts.group;
         failure.groupAfterLogin = facts.groupAfterLogin;
+    } else if (error == QSerialPort::PermissionError && !facts.holder &&
+               !facts.serialLockFolder) {
+        // QSerialPort's own lock file could not be made: no other program is needed for that.
+        failure.cause = OpenFailure::Cause::NoLockFolder;
     } else if (error == QSerialPort::PermissionError || facts.holder) {
         failure.cause = OpenFailure::Cause::Busy;
         failure.holder = facts.holder;
@@ -222,7 +245,7 @@ OpenFailure diagnoseOpenFailure(QSerialPort::SerialPortError error, const QStrin
 std::optional<OpenFailure> tryOpenDevice(const QString &device, const QList<PortInfo> &found)
 {
     DeviceLock lock;
-    if (lock.take(device) == DeviceLock::Result::HeldElsewhere) return heldElsewhere(device, lock);
+    if (const std::optional<OpenFailure> failure = failureBeforeOpen(device, lock)) return failure;
     QSerialPort serial;
     serial.setPortName(device);
     if (!serial.open(QIODevice::ReadWrite)) {

@@ -44,7 +44,8 @@ protected:
 private:
     void errorOccurred(QSerialPort::SerialPortError error);
     void applyLine(bool ok, const char *line);
-    // Throws PortOpenError when another program holds path.
+    // Throws PortOpenError when path is no serial port, another program holds it or its lock
+    // file is refused.
     void takeLock(int n, const QString &path);
     void dropLock();
 

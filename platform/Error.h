@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <stdexcept>
+#include <utility>
 
 namespace zor {
 
@@ -21,20 +22,32 @@ public:
         return Error(german, english, true);
     }
 
-    // The German text (the only one where no English was given).
+    // The German text (the only one where no English was given), without its cause.
     const QString &message() const { return m_german; }
-    // 0 German, 1 English.
+    // 0 German, 1 English; with the cause after a colon where one is known.
     QString message(int language) const
     {
-        return language == 1 && !m_english.isEmpty() ? m_english : m_german;
+        const QString text = language == 1 && !m_english.isEmpty() ? m_english : m_german;
+        const QString cause = language == 1 ? m_causeEnglish : m_causeGerman;
+        return cause.isEmpty() ? text : text + QStringLiteral(": ") + cause;
     }
-    // What the window's error box shows while the program speaks this language.
+    // What the window's error box shows while the program speaks this language: an error in
+    // the toolkit's wording as the toolkit words it, without a cause.
     QString shown(int language) const { return m_toolkit ? m_german : message(language); }
     // The same error with a prefix before the text in both languages ("t.dig: ").
     Error prefixed(const QString &prefix) const
     {
-        return Error(prefix + m_german, m_english.isEmpty() ? QString() : prefix + m_english,
-                     m_toolkit);
+        Error e(prefix + m_german, m_english.isEmpty() ? QString() : prefix + m_english,
+                m_toolkit);
+        return e.withCause(m_causeGerman, m_causeEnglish);
+    }
+    // The same error with why it happened ("keine Berechtigung" / "permission denied").
+    Error withCause(const QString &german, const QString &english) const
+    {
+        Error e(*this);
+        e.m_causeGerman = german;
+        e.m_causeEnglish = english;
+        return e;
     }
 
 protected:
@@ -48,6 +61,8 @@ private:
     QString m_german;
     QString m_english;
     bool m_toolkit;
+    QString m_causeGerman;
+    QString m_causeEnglish;
 };
 
 // A text that is not a number of the required kind.
@@ -62,8 +77,14 @@ public:
 ConvertError integerConvertError(const QString &text);
 ConvertError floatConvertError(const QString &text);
 
-// "Datei %1 kann nicht geöffnet werden" / "… kann nicht erstellt werden", in the toolkit's wording.
-Error fileOpenError(const QString &path);
-Error fileCreateError(const QString &path);
+// "Datei %1 kann nicht geöffnet werden" / "… kann nicht erstellt werden", in the toolkit's wording;
+// with the system's error number errnum (errno) as the cause where it is known.
+Error fileOpenError(const QString &path, int errnum = 0);
+Error fileCreateError(const QString &path, int errnum = 0);
+// error with the cause "not a plain file" (a FIFO, a device, a socket where a file was meant).
+Error notAPlainFile(const Error &error);
+// The cause of a failed file operation in German and English: "keine Berechtigung" /
+// "permission denied" for EACCES, …; the system's own text where there is no German one.
+std::pair<QString, QString> systemCause(int errnum);
 
 } // namespace zor

@@ -1,14 +1,20 @@
 #include "settings/RecentFiles.h"
 
+#include "platform/FileName.h"
 #include "platform/UserSettings.h"
-
-#include <QFileInfo>
 
 namespace zor::settings {
 
 namespace {
 
 const QString kKey = QStringLiteral("recentFiles");
+
+// As the list keeps a file: absolute, and as it shows (the settings file holds text only); a
+// byte of the name that is not UTF-8 is found again when the file is opened.
+QString entryOf(const QString &path)
+{
+    return zor::shownFileName(zor::absoluteFileName(path));
+}
 
 QStringList keep(const QStringList &files)
 {
@@ -27,7 +33,7 @@ QStringList RecentFiles::load()
 
 QStringList RecentFiles::added(QStringList files, const QString &path)
 {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QString absolute = entryOf(path);
     files.removeAll(absolute);
     files.prepend(absolute);
     return files.mid(0, kMaxFiles);
@@ -41,7 +47,7 @@ QStringList RecentFiles::add(const QString &path)
 QStringList RecentFiles::remove(const QString &path)
 {
     QStringList files = load();
-    files.removeAll(QFileInfo(path).absoluteFilePath());
+    files.removeAll(entryOf(path));
     return keep(files);
 }
 

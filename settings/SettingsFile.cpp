@@ -3,14 +3,13 @@
 #include "config/Numbers.h"
 #include "config/Scaling.h"
 #include "platform/Error.h"
+#include "platform/FileRead.h"
 #include "platform/FileWrite.h"
 #include "texts/Phrase.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <QFileInfo>
 
 namespace zor::settings {
 
@@ -311,16 +310,8 @@ QString lineMeaning(int lineNumber, int language)
 
 QStringList readSettingsFile(const QString &path)
 {
-    const auto openError = [&path] {
-        return fileOpenError(path);
-    };
-    // A FIFO or a terminal would block the read: only plain files are settings files.
-    if (!QFileInfo(path).isFile()) throw openError();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw openError();
-    const QByteArray bytes = file.read(kMaxSettingsBytes);
-    if (file.error() != QFileDevice::NoError) throw openError();
-    return readLines(bytes).mid(0, kSettingsLineCount);
+    // Only plain files are settings files: a FIFO or a terminal would block the read.
+    return readLines(readWholeFile(path, kMaxSettingsBytes)).mid(0, kSettingsLineCount);
 }
 
 void writeSettingsFile(const QString &path, const QStringList &lines)

@@ -69,7 +69,8 @@ QString lineMeaning(int lineNumber, int language);
 
 // Reads the lines of a settings file: only regular files, at most kMaxSettingsBytes of them
 // and only the first kSettingsLineCount lines are kept (nothing reads further). Throws Error
-// "Datei <path> kann nicht geöffnet werden" when the file is missing or unreadable.
+// "Datei <path> kann nicht geöffnet werden" (with the cause) when the file is missing or
+// unreadable.
 QStringList readSettingsFile(const QString &path);
 
 // Writes the lines as writeWholeFile does: atomically where the folder allows, else in place.

@@ -96,20 +96,25 @@ TEST_F(Installed, TheProgramsIconManualPagesAndCompletionAreThere)
         EXPECT_TRUE(QFile::exists(installed(QString::fromLatin1(file)))) << file;
 }
 
-TEST_F(Installed, EveryProgramAnswersVersionAndHelp)
+TEST_F(Installed, EveryProgramAnswersVersionAndHelpWithoutADisplay)
 {
     ASSERT_TRUE(s_installed) << s_installLog.toStdString();
+    // As on a build host or in a man-page tool: no display and no platform chosen.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(name));
     for (const char *program : {"zor48x24", "zorcfg", "zor-virtual-meter"}) {
         SCOPED_TRACE(program);
         const QString path = installed(QStringLiteral("bin/") + QLatin1String(program));
         QProcess version;
+        version.setProcessEnvironment(environment);
         version.start(path, {QStringLiteral("--version")});
         ASSERT_TRUE(version.waitForFinished(30000));
         EXPECT_EQ(version.exitCode(), 0);
         EXPECT_EQ(QString::fromLocal8Bit(version.readAllStandardOutput()).trimmed(),
                   QLatin1String(program) + QStringLiteral(" " ZOR_VERSION));
         QProcess help;
-        QProcessEnvironment english = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment english = environment;
         english.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8")); // zorcfg's language
         help.setProcessEnvironment(english);
         help.start(path, {QStringLiteral("--help")});

@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 using namespace zor;
 
 namespace {
@@ -255,6 +258,21 @@ TEST_F(HistoryCommands, TheReportOfARecordIsAPdf)
     EXPECT_EQ(run({"report", "last"}), cli::ExitUsage) << "-o is needed";
 }
 
+TEST_F(HistoryCommands, AReportIntoAFullDeviceFailsWithTheCauseAndLeavesTheDevice)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "mknod needs root";
+    ASSERT_EQ(run({"write", file, "--port", "COM1"}), cli::ExitDone);
+    const QString full = dir.filePath(QStringLiteral("full"));
+    ASSERT_EQ(::mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)), 0);
+    EXPECT_EQ(run({"report", "last", "-o", full}), cli::ExitFileFault);
+    EXPECT_TRUE(err.contains(
+        QStringLiteral("file %1 cannot be created: no space left on the device").arg(full)))
+        << err.toStdString();
+    struct stat st;
+    ASSERT_EQ(::lstat(QFile::encodeName(full).constData(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device was replaced";
+}
+
 TEST_F(HistoryCommands, AHistoryThatCannotBeWrittenGivesOneWarningAndTheTaskGoesOn)
 {
     const QString history = dir.filePath(QStringLiteral("data/zor48x24/history.sqlite"));
@@ -263,10 +281,32 @@ TEST_F(HistoryCommands, AHistoryThatCannotBeWrittenGivesOneWarningAndTheTaskGoes
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write(QByteArray(4096, 'x'));
     damaged.close();
-    EXPECT_EQ(run({"write", file, "--port", "COM1"}), cli::ExitDone);
+    EXPECT_EQ(run({"write", file, "--port", "COM1", "--json"}), cli::ExitDone);
     EXPECT_NE(env.meterWords, kMeterWords);
     EXPECT_EQ(err.count("history not saved"), 1) << err.toStdString();
     EXPECT_TRUE(err.contains(history));
+    // Not lost: it waits beside the history, and says so.
+    const QJsonValue id = json().value("historyId");
+    EXPECT_TRUE(id.isNull()) << "a number or null, never missing";
+    EXPECT_TRUE(json().value("historyIdReason").toString().contains(
+        QStringLiteral("the record waits in %1-pending.jsonl").arg(history)));
+
+    EXPECT_EQ(run({"history", "--json"}), cli::ExitFileFault) << "the history cannot be read";
+    const QJsonArray shown = json().value("records").toArray();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0]["pending"].toBool());
+    EXPECT_TRUE(shown[0]["id"].isNull());
+    EXPECT_EQ(shown[0]["task"].toString(), "write");
+    EXPECT_EQ(run({"history"}), cli::ExitFileFault);
+    EXPECT_TRUE(out.startsWith("-  ")) << out.toStdString();
+    EXPECT_TRUE(out.contains("(not yet saved in the history: ")) << out.toStdString();
+
+    // Repaired, the history takes it in at its next open.
+    ASSERT_TRUE(QFile::remove(history));
+    const QJsonArray merged = records();
+    ASSERT_EQ(merged.size(), 1);
+    EXPECT_FALSE(merged[0]["pending"].toBool());
+    EXPECT_EQ(merged[0]["id"].toInt(), 1);
 }
 
 } // namespace

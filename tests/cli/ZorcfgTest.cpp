@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sys/stat.h>
 
 using namespace zor;
 
@@ -347,6 +349,17 @@ TEST_F(Zorcfg, PlotDrawsTheCharacteristicWithTheTestInput)
     EXPECT_EQ(env.portsMade, 0);
 }
 
+TEST_F(Zorcfg, PlotIntoAFifoFeedsItsReaderAndLeavesTheFifo)
+{
+    const QString file = dig();
+    const QString fifo = path(QStringLiteral("f.svg"));
+    test::PathReader reader(fifo, test::PathReader::Kind::Fifo);
+    ASSERT_TRUE(reader.ready());
+    ASSERT_EQ(run({"plot", file, "-o", fifo}), cli::ExitDone) << err.toStdString();
+    EXPECT_TRUE(reader.take().contains("<svg"));
+    EXPECT_FALSE(QFileInfo(fifo).isFile()) << "the FIFO was replaced";
+}
+
 // ---- broken files ---------------------------------------------------------------------------
 
 struct FileCase
@@ -392,6 +405,47 @@ TEST_F(Zorcfg, BrokenFilesGiveFileCodeBeforeTheMeterIsTouched)
     }
     EXPECT_FALSE(QFile::exists(path("c.svg")));
     EXPECT_EQ(env.portsMade, 0);
+}
+
+TEST_F(Zorcfg, AFileThatCannotBeOpenedIsNamedWithTheCause)
+{
+    english();
+    const QString folder = path(QStringLiteral("folder.dig"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString fifo = path(QStringLiteral("fifo.dig"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const struct
+    {
+        QString file;
+        const char *cause;
+    } cases[] = {
+        {path(QStringLiteral("none.dig")), "no such file or folder"},
+        {folder, "is a folder"},
+        {fifo, "not a plain file"}, // and no read that waits for a writer
+        {path(QStringLiteral("none/t.dig")), "no such file or folder"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        EXPECT_EQ(run({"show", c.file}), cli::ExitFileFault);
+        EXPECT_EQ(errors(), QStringList{QStringLiteral("zorcfg: file %1 cannot be opened: %2")
+                                            .arg(c.file, QLatin1String(c.cause))});
+    }
+}
+
+TEST_F(Zorcfg, AnInputWithTheOtherDecimalSeparatorIsNamedAsTheCauseOfNoScaling)
+{
+    english();
+    config::setDecimalSeparator(u'.'); // as in the C locale
+    const QString file = dig({{7, "  0,5"}});
+    EXPECT_EQ(run({"show", file}), cli::ExitFileFault);
+    ASSERT_EQ(errors().size(), 1) << err.toStdString();
+    EXPECT_TRUE(errors()[0].endsWith(
+        QStringLiteral("Skalin1 and Skalin2 give no scaling: Skalin2 '0,5' has ',' as its decimal "
+                       "separator, this system takes '.' (the locale setting LC_NUMERIC/LANG "
+                       "decides it)")))
+        << errors()[0].toStdString();
+    config::setDecimalSeparator(u',');
+    EXPECT_EQ(run({"show", file}), cli::ExitDone) << err.toStdString();
 }
 
 // ---- device commands ------------------------------------------------------------------------
@@ -771,7 +825,7 @@ TEST_F(Zorcfg, ALogThatCannotBeWrittenStaysWholeAndEndsTheSeriesWithFileCode)
     EXPECT_EQ(bytesOf(log), old);
     const QStringList lines = errors();
     ASSERT_EQ(lines.size(), 1) << err.toStdString();
-    EXPECT_EQ(lines[0], "zorcfg: file " + log + " cannot be created");
+    EXPECT_EQ(lines[0], "zorcfg: file " + log + " cannot be created: file too large (size limit reached)");
 }
 
 TEST_F(Zorcfg, SeriesLogsAFailedMeterWithoutWordsAndEndsWithDeviceCode)
@@ -824,6 +878,16 @@ TEST_F(Zorcfg, JsonIsTheOnlyThingOnStandardOutput)
 }
 
 // ---- ports -----------------------------------------------------------------------------------
+
+TEST_F(Zorcfg, AnAssignmentToWhatIsNoSerialPortIsWarnedAbout)
+{
+    test::PortsUser user;
+    EXPECT_EQ(run({"ports", "--assign", "COM1=/dev/null", "--lang", "en"}), cli::ExitDone);
+    EXPECT_EQ(errors(), QStringList{QStringLiteral(
+                            "zorcfg: COM1: /dev/null is not a serial port (a device that is no "
+                            "terminal); the assignment holds, but the port will not open so.")});
+    EXPECT_EQ(link::assignedDevice(1), QStringLiteral("/dev/null"));
+}
 
 TEST_F(Zorcfg, PortsListsWhatIsFoundAndWhereEachComLeadsAndChangesTheAssignments)
 {

@@ -4,6 +4,8 @@
 
 #include "gui/PortDialog.h"
 #include "gui/HelpBox.h"
+#include "platform/FileName.h"
+#include "platform/FileWrite.h"
 
 #include <QComboBox>
 #include <QDropEvent>
@@ -159,6 +161,33 @@ TEST_F(OpenFilesTest, TheMenusShowTheirDesignedItemsFirstAndTheAdditionsBelowThe
     form()->openFile(file("a.dig"));
     EXPECT_EQ(rows("Datei1"),
               "Laden1 Speichern1 N1 Quit1 FileAdditions Kennlinie1 RecentFilesStart RecentFile1");
+}
+
+TEST_F(OpenFilesTest, AFileWhoseNameIsNotUtf8LoadsFromTheCommandLineADropAndTheRecentFiles)
+{
+    startRestored();
+    const QByteArray bytes = QFile::encodeName(m_dir.path()) + "/n\xffn.dig";
+    const QString name = zor::fileNameFromBytes(bytes);
+    zor::writeWholeFile(name, settingsFile(settingsLines("4", " 1000")));
+    const QString shown = m_dir.path() + QStringLiteral("/n\uFFFDn.dig");
+
+    form()->openFile(name); // as main() hands it over
+    EXPECT_EQ(m_desktop.errors, QStringList());
+    EXPECT_EQ(text("FileInfo"), shown);
+    EXPECT_EQ(text("Skalin1"), QStringLiteral("    4"));
+
+    form()->openFile(file("other.dig", "1"));
+    EXPECT_TRUE(drop(child<QWidget>("Skalin1"),
+                     {QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"))}));
+    EXPECT_EQ(m_desktop.errors, QStringList());
+    EXPECT_EQ(text("FileInfo"), shown);
+    EXPECT_EQ(child<QComboBox>("SelectRange")->currentText(), QStringLiteral("10 V"));
+
+    form()->openFile(file("other.dig", "1"));
+    ASSERT_EQ(form()->recentFiles().value(1), shown) << "kept as it shows";
+    child<QAction>("RecentFile2")->trigger();
+    EXPECT_EQ(m_desktop.errors, QStringList());
+    EXPECT_EQ(child<QComboBox>("SelectRange")->currentText(), QStringLiteral("10 V"));
 }
 
 // The keys act on the window; the menus show no key beside their items.

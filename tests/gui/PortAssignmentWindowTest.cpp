@@ -9,6 +9,8 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -126,6 +128,42 @@ TEST_F(AssignmentWindowTest, AChoiceIsKeptAtOnceAndAnAdapterByItsStableName)
     choose(2, QString()); // the default again
     EXPECT_EQ(assignedDevice(2), QString());
     EXPECT_EQ(opens(2), QStringLiteral("öffnet /dev/ttyUSB1 (Vorgabe)"));
+}
+
+TEST_F(AssignmentWindowTest, AChoiceThatCannotBeSavedSaysWhyAndShowsWhatStillHolds)
+{
+    catalogue.list = {adapter};
+    const QString file = user.configFolder() + QStringLiteral("/zor48x24/zor48x24.conf");
+    ASSERT_TRUE(QDir().mkpath(user.configFolder() + QStringLiteral("/zor48x24")));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[ports]\nCOM2=/dev/pts/2\nsomething weird\n");
+    }
+    show(window);
+    choose(2, adapter.stablePath);
+    ASSERT_EQ(desktop.errors.size(), 1);
+    EXPECT_TRUE(desktop.errors[0].startsWith(
+        QStringLiteral("Die Zuordnung der Schnittstellen lässt sich nicht speichern: %1 enthält "
+                       "Zeilen, die keine Einstellungen sind (Zeile 3: something weird)")
+            .arg(file)))
+        << desktop.errors[0].toStdString();
+    EXPECT_EQ(device(2)->currentData().toString(), QStringLiteral("/dev/pts/2"));
+    EXPECT_EQ(opens(2), QStringLiteral("öffnet /dev/pts/2 (Zuordnung)"));
+}
+
+TEST_F(AssignmentWindowTest, AChoiceOfWhatIsNoSerialPortIsWarnedAbout)
+{
+    assignDevice(2, QStringLiteral("/dev/null")); // as zorcfg may have done
+    show(window);
+    choose(2, QString());
+    EXPECT_EQ(messages(), QStringList());
+    choose(2, QStringLiteral("/dev/null"));
+    EXPECT_EQ(messages(), QStringList{QStringLiteral(
+                              "COM2: /dev/null ist keine serielle Schnittstelle (ein Gerät, das "
+                              "kein Terminal ist); die Zuordnung gilt, aber der Port wird sich so "
+                              "nicht öffnen lassen.")});
+    EXPECT_TRUE(desktop.errors.isEmpty());
 }
 
 TEST_F(AssignmentWindowTest, TestOpensTheChosenDeviceAndSaysWhatHappened)

@@ -1,9 +1,11 @@
 // Saving and loading through the main window: the dialogs, the question, the messages, and
 // what a failed write leaves behind.
 #include "tests/gui/MainWindowFixture.h"
+#include "tests/support/FileConditions.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QRadioButton>
 
 using Answer = zor::Desktop::Answer;
@@ -121,6 +123,26 @@ TEST_F(SettingsFlowTest, ClosingWithAnUnwritableInitFileBeepsOnceExitTwice)
     child<QAction>("Quit1")->trigger();
     EXPECT_EQ(m_desktop.beeps, again + 2);
     EXPECT_FALSE(form()->isVisible());
+}
+
+TEST_F(SettingsFlowTest, AFifoAsTheInitFileGetsTheStateAtCloseAndStaysAFifo)
+{
+    QFile::remove(path("initdig.txt"));
+    {
+        zor::test::PathReader reader(path("initdig.txt"), zor::test::PathReader::Kind::Fifo);
+        ASSERT_TRUE(reader.ready());
+        const int before = m_desktop.beeps;
+        form()->close();
+        EXPECT_EQ(m_desktop.beeps, before);
+        EXPECT_EQ(reader.take(), MainWindowFixture::settingsFile(state("device on", "0")));
+    }
+    // Nobody reading: the close beeps as for any failed write, and does not wait.
+    form()->show();
+    const int before = m_desktop.beeps;
+    form()->close();
+    EXPECT_EQ(m_desktop.beeps, before + 1);
+    EXPECT_FALSE(QFileInfo(path("initdig.txt")).isFile()) << "replaced by a plain file";
+    EXPECT_TRUE(QFileInfo::exists(path("initdig.txt")));
 }
 
 TEST_F(SettingsFlowTest, LoadAppliesTheFileRunsTheSwitchAndKeepsTheCaptions)

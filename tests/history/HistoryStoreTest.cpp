@@ -3,10 +3,17 @@
 #include "tests/support/SampleRecord.h"
 
 #include "history/HistoryStore.h"
+#include "history/TaskRecorder.h"
+#include "tasks/TaskSequence.h"
+#include "platform/Language.h"
 #include "platform/Error.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
+#include <QProcess>
+#include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -90,32 +97,104 @@ TEST(HistoryStore, TwoProgramsWriteIntoOneDatabase)
     EXPECT_EQ(commandLine.list().size(), 6);
 }
 
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs statements on the database at path as another program would; the last one's first value.
+QVariant prepare(const QString &path, const QStringList &statements)
+{
+    const QString name = QStringLiteral("prepare-") + path;
+    QVariant last;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        EXPECT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const QString &sql : statements)
+            EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
+        if (q.next()) last = q.value(0);
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return last;
+}
+
+TEST(HistoryStore, AnotherProgramsDatabaseIsRefusedAndLeftUntouched)
+{
+    const struct
+    {
+        const char *name;
+        QStringList statements;
+    } rows[] = {
+        {"a table of its own",
+         {"CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)",
+          "INSERT INTO notes (text) VALUES ('keep me')"}},
+        {"marked by its program", {"PRAGMA application_id=1234", "CREATE TABLE t (x)"}},
+        {"a table named like ours", {"CREATE TABLE tasks (what TEXT)", "PRAGMA user_version=1"}},
+        {"ours without its version", {QStringLiteral(
+             "CREATE TABLE tasks (id INTEGER PRIMARY KEY, %1)").arg(QLatin1String(
+             "time_utc, utc_offset_s, program, task, port, device, done, failure, range_index, "
+             "as_found, as_left, as_left_ack, read_back, offset_reading, gain_reading, dig_path, "
+             "dig_text"))}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+        prepare(path, row.statements);
+        const QByteArray before = bytesOf(path);
+        QString error;
+        {
+            HistoryStore store(path);
+            try {
+                store.add(fullRecord());
+            } catch (const Error &e) {
+                error = e.message();
+            }
+            EXPECT_THROW(store.list(), Error);
+        }
+        EXPECT_TRUE(error.startsWith(path + QStringLiteral(": another program's SQLite database")))
+            << error.toStdString();
+        EXPECT_EQ(bytesOf(path), before) << "modified";
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"history.sqlite"});
+    }
+}
+
+TEST(HistoryStore, AHistoryOfTheEarlierVersionIsMarkedAndKeepsItsRecords)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    {
+        HistoryStore store(path);
+        store.add(fullRecord());
+    }
+    // As the earlier version left it: no mark.
+    prepare(path, {"PRAGMA application_id=0"});
+    HistoryStore store(path);
+    EXPECT_EQ(store.list().size(), 1);
+    store.add(fullRecord());
+    EXPECT_EQ(store.list().size(), 2);
+    EXPECT_EQ(prepare(path, {"PRAGMA application_id"}).toLongLong(), 0x5A4F5234);
+}
+
 // A database written before records had a note: its records stay, new ones keep their note.
 TEST(HistoryStore, AnOlderDatabaseGainsTheNoteAndKeepsItsRecords)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("history.sqlite"));
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v1"));
-        db.setDatabaseName(path);
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        for (const char *sql :
-             {"CREATE TABLE tasks (id INTEGER PRIMARY KEY AUTOINCREMENT, time_utc TEXT NOT NULL,"
-              " utc_offset_s INTEGER NOT NULL, program TEXT NOT NULL, task TEXT NOT NULL, port "
-              "TEXT,"
-              " device TEXT, done INTEGER NOT NULL, failure TEXT, range_index INTEGER, as_found "
-              "TEXT,"
-              " as_left TEXT, as_left_ack INTEGER, read_back TEXT, offset_reading INTEGER,"
-              " gain_reading INTEGER, dig_path TEXT, dig_text TEXT)",
-              "INSERT INTO tasks (time_utc, utc_offset_s, program, task, done)"
-              " VALUES ('2024-05-06T08:00:00.000Z', 7200, 'zor48x24', 'read', 1)",
-              "PRAGMA user_version=1"})
-            ASSERT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("v1"));
+    prepare(path,
+            {"CREATE TABLE tasks (id INTEGER PRIMARY KEY AUTOINCREMENT, time_utc TEXT NOT NULL,"
+             " utc_offset_s INTEGER NOT NULL, program TEXT NOT NULL, task TEXT NOT NULL, port TEXT,"
+             " device TEXT, done INTEGER NOT NULL, failure TEXT, range_index INTEGER, as_found TEXT,"
+             " as_left TEXT, as_left_ack INTEGER, read_back TEXT, offset_reading INTEGER,"
+             " gain_reading INTEGER, dig_path TEXT, dig_text TEXT)",
+             "INSERT INTO tasks (time_utc, utc_offset_s, program, task, done)"
+             " VALUES ('2024-05-06T08:00:00.000Z', 7200, 'zor48x24', 'read', 1)",
+             "PRAGMA user_version=1"});
 
     HistoryStore store(path);
     const TaskRecord full = fullRecord();
@@ -125,6 +204,106 @@ TEST(HistoryStore, AnOlderDatabaseGainsTheNoteAndKeepsItsRecords)
     expectSame(all[0], full);
     EXPECT_EQ(all[1].program, QStringLiteral("zor48x24"));
     EXPECT_TRUE(all[1].note.isEmpty());
+}
+
+// Another program with a write transaction on the history, until it is let go.
+class LockHolder
+{
+public:
+    explicit LockHolder(const QString &path)
+    {
+        m_process.start(QStringLiteral(ZOR_LOCK_HOLDER), {path});
+        m_locked = m_process.waitForReadyRead(30000) &&
+                   m_process.readLine().trimmed() == QByteArray("locked");
+    }
+    ~LockHolder() { release(); }
+    bool locked() const { return m_locked; }
+    void release()
+    {
+        if (m_process.state() == QProcess::NotRunning) return;
+        m_process.write("\n");
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(30000);
+    }
+
+private:
+    QProcess m_process;
+    bool m_locked = false;
+};
+
+TEST(HistoryStore, ARecordTheHistoryCannotTakeWaitsBesideItAndGoesInAtTheNextOpen)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    HistoryStore store(path, 20, 50); // waits in milliseconds, not the program's seconds
+    store.add(fullRecord());
+
+    QStringList warnings;
+    QStringList notRecorded;
+    int recorded = 0;
+    TaskContext context;
+    context.program = QStringLiteral("zorcfg");
+    TaskRecorder recorder(store, [context] { return context; });
+    recorder.onWarning = [&](const QString &line) { warnings << line; };
+    recorder.onNotRecorded = [&](const QString &why) { notRecorded << why; };
+    recorder.onRecorded = [&](qint64) { ++recorded; };
+    const auto writeTask = [&] {
+        recorder.taskStarted(tasks::TaskKind::Write);
+        tasks::MeterWords meter;
+        meter.written = test::kFoundWords;
+        meter.acknowledged = true;
+        recorder.meterChanged(meter);
+        recorder.taskEnded(true, {});
+    };
+    {
+        LockHolder other(path);
+        ASSERT_TRUE(other.locked());
+        Language = 1;
+        writeTask();
+        Language = 0;
+        ASSERT_EQ(warnings.size(), 2) << warnings.join(u'\n').toStdString();
+        EXPECT_EQ(warnings[0], QStringLiteral("history: another program is writing to it; waiting "
+                                              "up to 1 s …"));
+        EXPECT_EQ(warnings[1],
+                  QStringLiteral("history not saved (the device is not affected): %1: database "
+                                 "is locked Unable to fetch row; the record waits in %2 and goes "
+                                 "into the history at its next open")
+                      .arg(path, store.pendingPath()));
+        EXPECT_EQ(notRecorded.size(), 1);
+        EXPECT_EQ(recorded, 0);
+
+        // Shown while it waits, marked as such.
+        const QList<TaskRecord> shown = store.list();
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_TRUE(shown[0].pending);
+        EXPECT_EQ(shown[0].id, 0);
+        EXPECT_EQ(shown[0].asLeft, test::kFoundWords);
+        EXPECT_TRUE(shown[0].pendingReason.endsWith(QStringLiteral("database is locked Unable to "
+                                                                   "fetch row")));
+        EXPECT_TRUE(resultText(shown[0]).contains(QStringLiteral("noch nicht im Verlauf")));
+        EXPECT_FALSE(shown[1].pending);
+    }
+    // The lock gone, the next open takes it in.
+    HistoryStore later(path);
+    const QList<TaskRecord> all = later.list();
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_FALSE(all[0].pending);
+    EXPECT_GT(all[0].id, all[1].id);
+    EXPECT_EQ(all[0].asLeft, test::kFoundWords);
+    EXPECT_FALSE(QFile::exists(later.pendingPath()));
+}
+
+TEST(HistoryStore, APendingRecordComesBackAsItWentIn)
+{
+    TaskRecord r = fullRecord();
+    r.pendingReason = QStringLiteral("locked");
+    const std::optional<TaskRecord> back = recordFromPendingLine(pendingLine(r));
+    ASSERT_TRUE(back);
+    expectSame(*back, r);
+    EXPECT_TRUE(back->pending);
+    EXPECT_EQ(back->pendingReason, r.pendingReason);
+    EXPECT_FALSE(recordFromPendingLine("{\"task\":\"write\"}")) << "no time";
+    EXPECT_FALSE(recordFromPendingLine("not json"));
 }
 
 TEST(HistoryStore, WordsAsTextRejectAnythingButSixteenWords)

@@ -40,7 +40,7 @@ protected:
     {
         sequence.removeObserver(recorder.get());
         recorder.reset();
-        store = std::make_unique<history::HistoryStore>(path, 0);
+        store = std::make_unique<history::HistoryStore>(path, 0, 0);
         recorder = std::make_unique<history::TaskRecorder>(*store, [] {
             return history::TaskContext{QStringLiteral("zor48x24"),
                                         QStringLiteral("COM1"),
@@ -148,6 +148,7 @@ TEST_F(Recording, AStoreThatCannotBeWrittenGivesOneWarningAndTheTaskGoesOn)
     {
         const char *name;
         std::function<QString()> prepare; // the store's path
+        int warnings;                      // a lock: the wait is shown first
     } rows[] = {
         {"locked",
          [this] {
@@ -160,7 +161,8 @@ TEST_F(Recording, AStoreThatCannotBeWrittenGivesOneWarningAndTheTaskGoesOn)
              EXPECT_TRUE(db.open());
              EXPECT_TRUE(QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE")));
              return path;
-         }},
+         },
+         2},
         {"corrupt",
          [this] {
              const QString path = dir.filePath(QStringLiteral("corrupt.sqlite"));
@@ -168,13 +170,15 @@ TEST_F(Recording, AStoreThatCannotBeWrittenGivesOneWarningAndTheTaskGoesOn)
              EXPECT_TRUE(f.open(QIODevice::WriteOnly));
              f.write(QByteArray(4096, 'x'));
              return path;
-         }},
+         },
+         1},
         {"in a folder that cannot be made",
          [this] {
              QFile f(dir.filePath(QStringLiteral("plain-file")));
              EXPECT_TRUE(f.open(QIODevice::WriteOnly));
              return f.fileName() + QStringLiteral("/history.sqlite");
-         }},
+         },
+         1},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -186,8 +190,8 @@ TEST_F(Recording, AStoreThatCannotBeWrittenGivesOneWarningAndTheTaskGoesOn)
         runReadAndWrite();
         EXPECT_EQ(info(), QStringList{T(Text::WriteSucceeded)});
         EXPECT_EQ(meterWordsAfterRestart(), encoded());
-        ASSERT_EQ(warnings.size(), 1);
-        EXPECT_TRUE(warnings[0].contains(path)) << warnings[0].toStdString();
+        ASSERT_EQ(warnings.size(), row.warnings);
+        EXPECT_TRUE(warnings.last().contains(path)) << warnings.last().toStdString();
         sequence.close();
         clock.advance(3000);
     }

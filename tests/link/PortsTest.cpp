@@ -10,6 +10,7 @@
 #include "platform/Error.h"
 #include "platform/UserSettings.h"
 #include "platform/VirtualClock.h"
+#include "tests/support/FileConditions.h"
 #include "tests/support/PortsSupport.h"
 #include "tests/support/TestSupport.h"
 #include "texts/TextTable.h"
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -24,6 +26,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace zor::link;
@@ -37,6 +40,28 @@ inline void PrintTo(const ResolvedPort &p, std::ostream *os)
 } // namespace zor::link
 
 namespace {
+
+// A pseudo-terminal as the device: the real backend, without any line settings that matter.
+class PtyDevice
+{
+public:
+    PtyDevice()
+    {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (m_master >= 0 && ::grantpt(m_master) == 0 && ::unlockpt(m_master) == 0)
+            m_slave = QString::fromLocal8Bit(::ptsname(m_master));
+    }
+    ~PtyDevice()
+    {
+        if (m_master >= 0) ::close(m_master);
+    }
+    QString path() const { return m_slave; }
+
+private:
+    int m_master = -1;
+    QString m_slave;
+};
+
 
 // ---- where COMn leads ----------------------------------------------------------------------
 
@@ -101,6 +126,96 @@ TEST(PortResolution, AssignmentsAreKeptPerUserAndReadBack)
               (ResolvedPort{2, QStringLiteral("/dev/ttyUSB1"), PortOrigin::Default}));
     EXPECT_EQ(zor::userSettings()->value(QStringLiteral("recent/file")).toString(),
               QStringLiteral("tank3.dig"));
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void put(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+TEST(PortResolution, ASettingsFileWithLinesThatAreNotSettingsIsNeverWrittenAndSaysWhichLines)
+{
+    zor::Language = 1;
+    const struct
+    {
+        const char *name;
+        bool link; // the settings file is a link to another file of that content
+        QByteArray content;
+        const char *lines;
+    } rows[] = {
+        {"a line damaged by hand", false, "[ports]\r\nCOM1=/dev/pts/1\r\nsomething weird\r\n",
+         "line 3: something weird"},
+        {"a comment, which a write would drop", false, "; COM1 is the test station\n[ports]\nCOM1=/dev/pts/1\n",
+         "line 1: ; COM1 is the test station"},
+        {"a link to a file of another kind", true, "COM1 is /dev/pts/1\n\n; a note\nCOM2=/dev/pts/2\n",
+         "line 1: COM1 is /dev/pts/1; line 3: ; a note"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        zor::test::PortsUser user;
+        const QString file = user.configFolder() + QStringLiteral("/zor48x24/zor48x24.conf");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+        const QString target = row.link ? user.configFolder() + QStringLiteral("/notes.txt") : file;
+        put(target, row.content);
+        if (row.link) {
+            ASSERT_TRUE(QFile::link(target, file));
+        }
+
+        try {
+            assignDevice(3, QStringLiteral("/dev/pts/3"));
+            ADD_FAILURE() << "no error";
+            continue;
+        } catch (const zor::Error &e) {
+            EXPECT_EQ(e.message(1),
+                      QStringLiteral("The port assignment cannot be saved: %1 holds lines that are "
+                                     "not settings (%2); the file is left as it is. Remedy: "
+                                     "correct or remove those lines; COM3 stays as it was.")
+                          .arg(file, QLatin1String(row.lines)));
+        }
+        EXPECT_EQ(resolvePort(3).origin, PortOrigin::Default) << "in effect though not saved";
+        // Nor does any other write of the program's settings drop those lines.
+        zor::userSettings()->setValue(QStringLiteral("recentFiles"), QStringList{"/x.dig"});
+        zor::userSettings()->sync();
+        EXPECT_EQ(bytesOf(target), row.content);
+        EXPECT_EQ(QFileInfo(file).isSymLink(), row.link);
+    }
+    zor::Language = 0;
+}
+
+TEST(PortResolution, AnAssignmentThatCannotBeWrittenIsNotInEffectAndSaysWhy)
+{
+    zor::test::PortsUser user;
+    const QString folder = user.configFolder() + QStringLiteral("/zor48x24");
+    const QString file = folder + QStringLiteral("/zor48x24.conf");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    assignDevice(1, QStringLiteral("/dev/pts/1"));
+    const QByteArray before = bytesOf(file);
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    EXPECT_TRUE(zor::test::asOrdinaryUser({user.configFolder(), folder, file}, [&] {
+        zor::Language = 1;
+        try {
+            assignDevice(3, QStringLiteral("/dev/pts/3"));
+            return false;
+        } catch (const zor::Error &e) {
+            if (e.message(1) !=
+                QStringLiteral("The port assignment cannot be saved: file %1 cannot be created: "
+                               "permission denied; COM3 stays as it was.")
+                    .arg(file))
+                return false;
+        }
+        return resolvePort(3).origin == PortOrigin::Default &&
+               assignedDevice(1) == QStringLiteral("/dev/pts/1");
+    }));
+    EXPECT_EQ(bytesOf(file), before);
 }
 
 TEST(PortResolution, AnAssignedAdapterIsKeptByItsStableName)
@@ -336,6 +451,22 @@ TEST(OpenFailure, TheCauseFollowsTheBackendsErrorAndTheSystemsAnswer)
          found,
          1,
          "COM2: /dev/ttyUSB1 is in use by another program. Remedy: end the other program."},
+        {"no folder for the serial port's lock file (a read-only system)",
+         QSerialPort::PermissionError,
+         {0, "dialout", false, {}, false},
+         found,
+         1,
+         "COM2: /dev/ttyUSB1 cannot be opened: no folder for the serial port's lock file is "
+         "writable (/var/lock, /etc/locks, /var/spool/locks, /var/spool/uucp, /tmp, /var/tmp, "
+         "/var/lock/lockdev, /run/lock). Remedy: make /run/lock writable, as it is on a usual "
+         "system."},
+        {"held by a program named in a lock, lock folders aside",
+         QSerialPort::PermissionError,
+         {0, "dialout", false, zorcfg, false},
+         found,
+         1,
+         "COM2: /dev/ttyUSB1 is in use by another program: zorcfg (pid 4711). Remedy: close it "
+         "there or wait until it has finished."},
         {"anything else",
          QSerialPort::ResourceError,
          {0, "dialout", false, {}},
@@ -359,6 +490,76 @@ TEST(OpenFailure, TheCauseFollowsTheBackendsErrorAndTheSystemsAnswer)
                              "the adapter."))
         << "a port named by its device is not named twice";
     zor::Language = 0;
+}
+
+TEST(OpenFailure, WhatIsNoSerialPortIsNamedSoAndNeverOpened)
+{
+    zor::FillTextTable();
+    zor::Language = 1;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("notes.txt"));
+    QFile(file).open(QIODevice::WriteOnly);
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    PtyDevice pty;
+    const struct
+    {
+        QString device;
+        std::optional<NotATerminal> what;
+        const char *text;
+    } rows[] = {
+        {QStringLiteral("/dev/null"), NotATerminal::CharacterDevice, "a device that is no terminal"},
+        {file, NotATerminal::RegularFile, "a regular file"},
+        {dir.path(), NotATerminal::Folder, "a folder"},
+        {fifo, NotATerminal::Other, "no terminal's device file"}, // opened, it would block
+        {pty.path(), std::nullopt, ""},
+        {dir.filePath(QStringLiteral("gone")), std::nullopt, ""},
+    };
+    ScopedEnvironment lockDir{"ZOR_LOCK_DIR", dir.path()};
+    zor::VirtualClock clock;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.device.toStdString());
+        EXPECT_EQ(notATerminal(row.device), row.what);
+        if (!row.what) continue;
+        const QString line = QStringLiteral("COM1: %1 is not a serial port (%2). Remedy: assign "
+                                            "the port to a serial adapter.")
+                                 .arg(row.device, QLatin1String(row.text));
+        QSerialPortBackend port(clock);
+        port.setDevicePath(1, row.device);
+        try {
+            port.open();
+            ADD_FAILURE() << "opened";
+        } catch (const PortOpenError &e) {
+            EXPECT_EQ(e.failure().cause, OpenFailure::Cause::NotSerial);
+            EXPECT_EQ(causeLine(e.failure(), QStringLiteral("COM1")), line);
+        }
+        const std::optional<OpenFailure> tried = tryOpenDevice(row.device, {});
+        ASSERT_TRUE(tried);
+        EXPECT_EQ(causeLine(*tried, QStringLiteral("COM1")), line) << "the window's test";
+        EXPECT_TRUE(assignmentWarning(1, row.device)
+                        .startsWith(QStringLiteral("COM1: %1 is not a serial port (%2); the "
+                                                   "assignment holds")
+                                        .arg(row.device, QLatin1String(row.text))));
+    }
+    EXPECT_EQ(assignmentWarning(1, pty.path()), QString());
+    zor::Language = 0;
+}
+
+TEST(OpenFailure, TheSerialPortsLockFolderIsOneThatCanBeWritten)
+{
+    QTemporaryDir dir;
+    const QString closed = dir.filePath(QStringLiteral("closed"));
+    const QString open = dir.filePath(QStringLiteral("open"));
+    ASSERT_TRUE(QDir().mkdir(closed));
+    ASSERT_TRUE(QDir().mkdir(open));
+    QFile::setPermissions(closed, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                      QFile::ExeOther);
+    QFile::setPermissions(open, QFile::Permissions(0x7777));
+    QFile::setPermissions(dir.path(), QFile::Permissions(0x7755));
+    EXPECT_TRUE(zor::test::asOrdinaryUser({}, [&] {
+        return !serialLockFolderWritable({closed, dir.filePath(QStringLiteral("missing"))}) &&
+               serialLockFolderWritable({closed, open});
+    }));
 }
 
 TEST(OpenFailure, SetInterfaceLinesAddsTheCauseAfterItsTwoLinesAndForgetsItAfterASuccess)
@@ -444,26 +645,6 @@ TEST(DeviceLockNote, IsReadFromQtAndUucpLockFiles)
     EXPECT_EQ(parseHolder("-3\n"), std::nullopt);
 }
 
-// A pseudo-terminal as the device: the real backend, without any line settings that matter.
-class PtyDevice
-{
-public:
-    PtyDevice()
-    {
-        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (m_master >= 0 && ::grantpt(m_master) == 0 && ::unlockpt(m_master) == 0)
-            m_slave = QString::fromLocal8Bit(::ptsname(m_master));
-    }
-    ~PtyDevice()
-    {
-        if (m_master >= 0) ::close(m_master);
-    }
-    QString path() const { return m_slave; }
-
-private:
-    int m_master = -1;
-    QString m_slave;
-};
 
 TEST_F(DeviceLockTest, ABackendHoldsTheDeviceWhileOpenAndWhileReservedBetweenPasses)
 {
@@ -497,6 +678,75 @@ TEST_F(DeviceLockTest, ABackendHoldsTheDeviceWhileOpenAndWhileReservedBetweenPas
     task.reserve(false);
     EXPECT_EQ(otherFails(), std::nullopt);
     EXPECT_EQ(tryOpenDevice(pty.path(), {}), std::nullopt);
+}
+
+struct LockPathCase
+{
+    const char *name;
+    int (*make)(const char *victim, const char *lockFile);
+    LockRefusal::Kind kind;
+    int links;
+};
+
+TEST_F(DeviceLockTest, ALockPathThatIsNoPlainFileOfItsOwnIsRefusedAndLeftAlone)
+{
+    zor::FillTextTable();
+    PtyDevice pty;
+    ASSERT_FALSE(pty.path().isEmpty());
+    const QString lockFile = DeviceLock::lockFileFor(pty.path());
+    const QByteArray lock = QFile::encodeName(lockFile);
+    const QString victim = file(QStringLiteral("victim.txt"));
+    const QByteArray precious = "precious\n";
+    const LockPathCase cases[] = {
+        {"a hard link to another file", [](const char *v, const char *l) { return ::link(v, l); },
+         LockRefusal::Kind::HardLinks, 2},
+        {"a symbolic link to another file",
+         [](const char *v, const char *l) { return ::symlink(v, l); },
+         LockRefusal::Kind::SymbolicLink, 1},
+        {"a symbolic link to nowhere",
+         [](const char *, const char *l) { return ::symlink("/nonexistent/zor-lock", l); },
+         LockRefusal::Kind::SymbolicLink, 1},
+        {"a FIFO", [](const char *, const char *l) { return ::mkfifo(l, 0644); },
+         LockRefusal::Kind::NotAFile, 1},
+        {"a folder", [](const char *, const char *l) { return ::mkdir(l, 0755); },
+         LockRefusal::Kind::NotAFile, 1},
+    };
+    for (const LockPathCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile v(victim);
+            ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+            v.write(precious);
+        }
+        ASSERT_EQ(c.make(QFile::encodeName(victim).constData(), lock.constData()), 0);
+        struct stat before;
+        ASSERT_EQ(::lstat(lock.constData(), &before), 0);
+
+        DeviceLock taker;
+        EXPECT_EQ(taker.take(pty.path()), DeviceLock::Result::Refused);
+        EXPECT_EQ(taker.refusal(), (LockRefusal{lockFile, c.kind, c.links}));
+        EXPECT_FALSE(taker.held());
+        EXPECT_EQ(DeviceLock::holderOf(pty.path()), std::nullopt);
+        const std::optional<OpenFailure> failure = tryOpenDevice(pty.path(), {});
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->cause, OpenFailure::Cause::BadLockFile);
+        zor::Language = 1;
+        EXPECT_TRUE(causeLine(*failure, QStringLiteral("COM1"))
+                        .startsWith(QStringLiteral("COM1: the lock file %1 of %2 is not a plain "
+                                                   "file with a single name (")
+                                        .arg(lockFile, pty.path())))
+            << causeLine(*failure, QStringLiteral("COM1")).toStdString();
+        zor::Language = 0;
+
+        QFile v(victim);
+        ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+        EXPECT_EQ(v.readAll(), precious) << "the other file was written";
+        struct stat after;
+        ASSERT_EQ(::lstat(lock.constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        (S_ISDIR(after.st_mode) ? ::rmdir : ::unlink)(lock.constData());
+    }
 }
 
 TEST_F(DeviceLockTest, AMissingDeviceIsNamedWithThePortsFound)

@@ -7,11 +7,19 @@
 #include <QStringList>
 
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <grp.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace zor::test {
 
@@ -63,5 +71,73 @@ inline bool asOrdinaryUser(const QStringList &handOver, const std::function<bool
     if (::waitpid(child, &status, 0) != child) return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+// What a program reading a FIFO or accepting on a socket gets: a thread reads everything
+// until the writer closes. The FIFO or socket is made at path and open for reading at once,
+// so a writer finds a reader there.
+class PathReader
+{
+public:
+    enum class Kind { Fifo, Socket };
+
+    PathReader(const QString &path, Kind kind)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        if (kind == Kind::Fifo) {
+            if (::mkfifo(name.constData(), 0644) != 0) return;
+            m_fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        } else {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            if (size_t(name.size()) >= sizeof address.sun_path) return;
+            std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+            m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+                ::listen(m_listener, 1) != 0)
+                return;
+        }
+        if (m_fd < 0 && m_listener < 0) return;
+        m_thread = std::thread([this] { readAll(); });
+    }
+    ~PathReader() { take(); }
+    PathReader(const PathReader &) = delete;
+    PathReader &operator=(const PathReader &) = delete;
+
+    bool ready() const { return m_thread.joinable(); }
+    // Everything read; waits for the writer to close (at most the poll limit below).
+    QByteArray take()
+    {
+        if (m_thread.joinable()) m_thread.join();
+        for (int *fd : {&m_fd, &m_listener})
+            if (*fd >= 0) ::close(std::exchange(*fd, -1));
+        return m_bytes;
+    }
+
+private:
+    void readAll()
+    {
+        if (m_listener >= 0) {
+            pollfd p{m_listener, POLLIN, 0};
+            if (::poll(&p, 1, kLimitMs) != 1) return;
+            m_fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        }
+        for (;;) {
+            // A FIFO that has not seen its writer yet polls as quiet, not as ended.
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, kLimitMs) != 1) return;
+            char buffer[4096];
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n == 0) return;
+            if (n > 0) m_bytes.append(buffer, int(n));
+            else if (errno != EAGAIN && errno != EINTR) return;
+        }
+    }
+
+    static constexpr int kLimitMs = 20000; // a writer that never comes ends the test, not hangs it
+    int m_fd = -1;
+    int m_listener = -1;
+    QByteArray m_bytes;
+    std::thread m_thread;
+};
 
 } // namespace zor::test
