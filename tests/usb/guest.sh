@@ -23,7 +23,7 @@ checks=(
     pull-hits-write-pass pull-write-ends-within-seconds pull-write-failure-clear
     pull-recorded-with-words-as-found replug-same-by-id-name replug-same-assignment-works
     pull-meter-words-whole
-    desktop-pull-hits-write-pass desktop-write-failure-described desktop-window-usable-after
+    desktop-pull-hits-write-pass desktop-write-fails-receive-error desktop-window-usable-after
     desktop-read-after-replug
 )
 printf 'PLAN %s\n' "${checks[@]}" > "$results"
@@ -206,7 +206,7 @@ percent=$(sed -n 's/^transfer: \([0-9]*\) %$/\1/p' "$t/pull.err" | sed -n 2p)
 mid_exchange() { [ -n "$1" ] && [ "$1" -gt 0 ] && [ "$1" -lt 100 ]; }
 # $1 ms from the pull to the end: seconds, no hang.
 within_seconds() { [ "$1" != hang ] && [ "$1" -lt 15000 ]; }
-# The described failure of the pass as zorcfg's error, and why the port does not open again.
+# The failed pass as zorcfg's error, and why the port does not open again.
 failed_clearly() {
     [ "$rc" = 3 ] && grep -qxF 'zorcfg: COM1: receive error' "$t/pull.err" &&
         grep -qF "COM1: no adapter at $by_id." "$t/pull.err"
@@ -260,14 +260,14 @@ rc=$?
 last=$(sed -n 's/^PROGRESS write 2 //p' "$t/desktop.out" | tail -1)
 out=$(grep -v '^PROGRESS' "$t/desktop.out" | tr '\n' '|')
 shows() { grep -qxF "$1" "$t/desktop.out"; }
-# The write pass's described failure: the interface and the line answered, the data broke off.
+# The write pass failed: the interface and the line answered, the data broke off (red Info).
 write_failure_shown() {
     within_seconds "$ended_ms" && shows 'ENDED write failed' && shows 'INFO receive error' &&
         shows 'STATE write info=red nochmalbutton=1 Fertigbutton=1'
 }
 check desktop-pull-hits-write-pass "the pull ($pull_reply) did not land in the write pass's exchange (gauge at ${last:-?} %)" \
     mid_exchange "$last"
-check desktop-write-failure-described "task ended $ended_ms ms after the pull; $out" write_failure_shown
+check desktop-write-fails-receive-error "task ended $ended_ms ms after the pull; $out" write_failure_shown
 check desktop-window-usable-after "$out (exit $rc; $(tail -3 "$t/desktop.err" | tr '\n' '|'))" \
     shows 'USABLE write modal=none enabled=1 visible=1'
 read_again() { shows 'ENDED read ok' && [ "$rc" = 0 ]; }
