@@ -15,6 +15,10 @@ sysfs=/sys/bus/usb-serial/devices/ttyUSB0
 export PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 TMPDIR=/run/tmp HOME=/run/home
 export XDG_RUNTIME_DIR=/run/xdg-runtime XDG_CONFIG_HOME=/run/home/config XDG_DATA_HOME=/run/home/data
 t=$work/files # what the programs printed, kept for a look afterwards
+# Polls sleep and look without starting a process: under TCG every process start costs the
+# programs under test time they need for the transfer's 30 ms and 500 ms. nap reads from a pipe
+# that never has data (opened once /dev/fd is there).
+nap() { read -r -t "$1" -u "$never" _ || :; }
 
 checks=(
     adapter-bound ports-list-adapter assign-by-id read-through-adapter low-latency-while-open
@@ -63,7 +67,7 @@ await() {
             [ "${text%% *}" = ok ]
             return
         fi
-        sleep 0.1
+        nap 0.1
     done
     echo "error: no reply from the host to request $1"
     return 1
@@ -87,16 +91,21 @@ wait_pulled() {
 
 # Waits up to $2 s for command $1… to succeed.
 wait_until() {
-    local limit=$1 _
+    local limit=$1 i
     shift
-    for _ in $(seq $((limit * 10))); do "$@" && return 0; sleep 0.1; done
+    for ((i = 0; i < limit * 10; i++)); do "$@" && return 0; nap 0.1; done
     "$@"
 }
 
 ended() { ! kill -0 "$1" 2>/dev/null; }
-ms_now() { echo $(($(date +%s%N) / 1000000)); }
-# File $1 has $3 (1) or more lines that are exactly $2.
-has_line() { [ "$(grep -cxF -- "$2" "$1" 2>/dev/null)" -ge "${3:-1}" ]; }
+ms_now() { local us=${EPOCHREALTIME/[.,]/}; echo $((us / 1000)); }
+# File $1 has a line that matches the regular expression $2.
+has_match() {
+    local line
+    [ -f "$1" ] || return 1
+    while IFS= read -r line; do [[ $line =~ $2 ]] && return 0; done < "$1"
+    return 1
+}
 words_of() { jq -r "$1 | map(tostring) | join(\",\")" "$2" 2>/dev/null; }
 first_by_id() { ls /dev/serial/by-id/*-if00-port0 2>/dev/null | head -1; }
 
@@ -105,6 +114,8 @@ mkdir -p /dev/pts "$t" "$TMPDIR" "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" /ru
 chmod 1777 "$TMPDIR" /run/lock
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 mount -t devpts devpts /dev/pts
+ln -s /proc/self/fd /dev/fd
+exec {never}<> <(:)
 /lib/systemd/systemd-udevd --daemon
 udevadm trigger --action=add
 udevadm settle --timeout=30
@@ -136,7 +147,7 @@ check assign-by-id "COM1 does not open $by_id by assignment: $(cat "$t/assign.js
 # while zorcfg reads.
 echo 16 > "$sysfs/latency_timer"
 (
-    while :; do cat "$sysfs/latency_timer"; sleep 0.05; done
+    while read -r value < "$sysfs/latency_timer"; do echo "$value"; nap 0.05; done
 ) > "$t/latency.samples" 2>/dev/null &
 sampler=$!
 zorcfg read --port COM1 --json --lang en > "$t/read.json" 2> "$t/read.err"
@@ -244,17 +255,15 @@ desk=/run/desktop
 mkdir -p "$desk"
 sed '17s/^0/1/' "$first_dig" > "$desk/initdig.txt" # in English
 arm_pull 53
-(cd "$desk" && QT_QPA_PLATFORM=offscreen "$build/tests/usb/zor-usb-desktop-task" --device "$by_id" \
+(cd "$desk" && QT_QPA_PLATFORM=offscreen timeout 300 "$build/tests/usb/zor-usb-desktop-task" --device "$by_id" \
     > "$t/desktop.out" 2> "$t/desktop.err") &
 desktop=$!
 wait_pulled
-wait_until 60 grep -q '^ENDED write' "$t/desktop.out"
+wait_until 60 has_match "$t/desktop.out" '^ENDED write'
 ended_ms=$(( $(ms_now) - gone_at ))
-grep -q '^ENDED write' "$t/desktop.out" || ended_ms=hang
-wait_until 30 grep -q '^AWAIT' "$t/desktop.out"
+has_match "$t/desktop.out" '^ENDED write' || ended_ms=hang
+wait_until 30 has_match "$t/desktop.out" '^AWAIT'
 plug_reply=$(ask_host plug)
-wait_until 90 ended "$desktop"
-kill "$desktop" 2>/dev/null
 wait "$desktop"
 rc=$?
 last=$(sed -n 's/^PROGRESS write 2 //p' "$t/desktop.out" | tail -1)

@@ -153,8 +153,10 @@ start_bridge
 
 started=$SECONDS
 finished=
+timed_out=
 while kill -0 "$qemu_pid" 2>/dev/null; do
     if (( SECONDS - started > guest_limit_s )); then
+        timed_out=1
         kill "$qemu_pid"
         break
     fi
@@ -182,7 +184,7 @@ passed=0
 failed=0
 if [ ! -s "$work/results" ]; then
     echo "FAIL usb-guest: the guest reported nothing; its console: $run/console.log"
-    tail -20 "$run/console.log" "$work/guest.log" 2>/dev/null
+    tail -20 "$run/qemu.log" "$run/console.log" "$work/guest.log" 2>/dev/null
     failed=1
 else
     while read -r name; do
@@ -191,8 +193,11 @@ else
         echo "$line"
         case $line in PASS*) passed=$((passed + 1)) ;; *) failed=$((failed + 1)) ;; esac
     done < <(sed -n 's/^PLAN //p' "$work/results")
-    if [ -z "$finished" ]; then
+    if [ -n "$timed_out" ]; then
         echo "FAIL usb-guest: the guest did not finish within ${guest_limit_s} s; its log: $work/guest.log"
+        failed=$((failed + 1))
+    elif [ -z "$finished" ]; then
+        echo "FAIL usb-guest: the guest's checks stopped before their end; its log: $work/guest.log"
         failed=$((failed + 1))
     fi
 fi
