@@ -2,7 +2,7 @@
 // program without hardware: ZOR_COM1=$(first output line) zor48x24, or
 // zorcfg read --device $(first output line)
 
-#include "link/PtyMeterServer.h"
+#include "sim/PtyMeterServer.h"
 #include "platform/Error.h"
 #include "platform/QtScheduler.h"
 #include "platform/Version.h"
@@ -100,7 +100,7 @@ int main(int argc, char *argv[])
 
     zor::QtScheduler scheduler;
     try {
-        zor::link::PtyMeterServer server(scheduler);
+        zor::sim::PtyMeterServer server(scheduler);
         server.meter().startUpMs = startUpMs;
         server.meter().answerDelayMs = answerDelayMs;
         server.meter().setWords(stored);
@@ -108,7 +108,7 @@ int main(int argc, char *argv[])
         server.powerOn();
         if (parser.isSet(lines)) {
             server.followLineReports(parser.value(lines));
-            server.onLineEvent = [](const zor::link::LineEvent &e) {
+            server.onLineEvent = [](const zor::sim::LineEvent &e) {
                 std::printf("%lld %c %d\n", static_cast<long long>(e.ms), e.line, int(e.level));
                 std::fflush(stdout);
             };

@@ -1,12 +1,12 @@
 // The desktop program: one main window, the serial port, the real desktop.
 #include "link/Link.h"
 #include "link/QSerialPortBackend.h"
-#include "platform/QtDesktop.h"
+#include "gui/QtDesktop.h"
 #include "platform/Guard.h"
 #include "platform/QtScheduler.h"
 #include "platform/Version.h"
-#include "shell/MainWindow.h"
-#include "shell/ProgramStart.h"
+#include "gui/MainWindow.h"
+#include "gui/ProgramStart.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -43,12 +43,12 @@ int main(int argc, char **argv)
     zor::link::Link link(scheduler, std::make_unique<zor::link::QSerialPortBackend>(scheduler));
 
     ProgramWindows windows(scheduler, link);
-    desktop.setParentWindow(windows.form1.get());
-    windows.form1->show();
-    windows.form1->activateWindow();
+    desktop.setParentWindow(windows.mainWindow.get());
+    windows.mainWindow->show();
+    windows.mainWindow->activateWindow();
     if (!files.isEmpty()) {
         // As a load from the menu, once the window has restored its state and is active.
-        TForm1 *main = windows.form1.get();
+        MainWindow *main = windows.mainWindow.get();
         const QString file = files.first();
         QTimer::singleShot(0, main, [main, file] { zor::guarded([main, &file] { main->openFile(file); }); });
     }

@@ -1,6 +1,6 @@
 #include "cli/CommandContext.h"
 
-#include "link/MeterLimits.h"
+#include "meter/MeterLimits.h"
 #include "platform/Error.h"
 #include "texts/Phrase.h"
 #include "texts/TextTable.h"
@@ -9,7 +9,6 @@ namespace zor::cli {
 
 namespace {
 
-constexpr int kMathError = 138; // "keine Berechnung möglich"
 
 const Phrase kNoScaling{"%1: %2: Skalin1 und Skalin2 ergeben keine Skalierung",
                         "%1: %2: Skalin1 and Skalin2 give no scaling"};
@@ -27,9 +26,9 @@ std::optional<SettingsFile> loadFile(Context &c, bool writes)
     c.p.set(QStringLiteral("file"), c.o.file);
     try {
         SettingsFile file = loadSettings(c.o.file);
-        if (file.memo.contains(T(kMathError)))
-            throw Error(say(kNoScaling, 0).arg(c.o.file, T(kMathError)),
-                        say(kNoScaling, 1).arg(c.o.file, T(kMathError)));
+        if (file.memo.contains(T(Text::MathError)))
+            throw Error(say(kNoScaling, 0).arg(c.o.file, T(Text::MathError)),
+                        say(kNoScaling, 1).arg(c.o.file, T(Text::MathError)));
         try {
             wordsToWrite(file.record);
         } catch (const Error &e) {
@@ -37,9 +36,9 @@ std::optional<SettingsFile> loadFile(Context &c, bool writes)
         }
         if (writes) {
             // A calibration makes its own calibration values; a write uses none.
-            const auto violations = link::checkConfiguration(file.record, link::DeviceBlock{});
+            const auto violations = meter::checkConfiguration(file.record, meter::DeviceBlock{});
             if (!violations.isEmpty())
-                throw link::writeRefused(violations).prefixed(c.o.file + QStringLiteral(": "));
+                throw meter::writeRefused(violations).prefixed(c.o.file + QStringLiteral(": "));
         }
         return file;
     } catch (const Error &e) {

@@ -3,10 +3,10 @@
 // What the commands of zorcfg share: the command line's options, the streams, the world and the
 // history, and the steps every command takes the same way.
 #include "cli/ConfigFile.h"
+#include "cli/Environment.h"
 #include "cli/Options.h"
 #include "cli/Output.h"
-#include "cli/Zorcfg.h"
-#include "link/DeviceBlock.h"
+#include "meter/DeviceBlock.h"
 
 #include <QJsonArray>
 #include <QStringList>

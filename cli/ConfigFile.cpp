@@ -24,33 +24,33 @@ struct MeterField
 {
     const char *name;
     const char *key;
-    std::function<QString(const link::Words &)> text;
-    std::function<QJsonValue(const link::Words &)> value;
+    std::function<QString(const meter::Words &)> text;
+    std::function<QJsonValue(const meter::Words &)> value;
 };
 
 const QList<MeterField> &meterFields()
 {
     const auto integer = [](int word) {
-        return std::pair{[word](const link::Words &w) { return QString::number(link::unbiased(w[word])); },
-                         [word](const link::Words &w) { return QJsonValue(link::unbiased(w[word])); }};
+        return std::pair{[word](const meter::Words &w) { return QString::number(meter::unbiased(w[word])); },
+                         [word](const meter::Words &w) { return QJsonValue(meter::unbiased(w[word])); }};
     };
     const auto input = [](int word) {
         return std::pair{
-            [word](const link::Words &w) { return config::formatDecimal(link::unbiasedHundredths(w[word])); },
-            [word](const link::Words &w) { return QJsonValue(link::unbiasedHundredths(w[word])); }};
+            [word](const meter::Words &w) { return config::formatDecimal(meter::unbiasedHundredths(w[word])); },
+            [word](const meter::Words &w) { return QJsonValue(meter::unbiasedHundredths(w[word])); }};
     };
     static const QList<MeterField> fields{
         {"DecimalPoint", "decimalPoint",
-         [](const link::Words &w) { return QString::number(link::decimalPointOf(w)); },
-         [](const link::Words &w) { return QJsonValue(link::decimalPointOf(w)); }},
+         [](const meter::Words &w) { return QString::number(meter::decimalPointOf(w)); },
+         [](const meter::Words &w) { return QJsonValue(meter::decimalPointOf(w)); }},
         {"polaritaet", "polarity",
-         [](const link::Words &w) {
-             return link::plusOnlyOf(w) ? QStringLiteral("+") : QStringLiteral("+ / -");
+         [](const meter::Words &w) {
+             return meter::plusOnlyOf(w) ? QStringLiteral("+") : QStringLiteral("+ / -");
          },
-         [](const link::Words &w) { return QJsonValue(polarityKey(link::plusOnlyOf(w))); }},
+         [](const meter::Words &w) { return QJsonValue(polarityKey(meter::plusOnlyOf(w))); }},
         {"ContactMode", "contactMode",
-         [](const link::Words &w) { return config::contactModeName(link::contactModeOf(w)); },
-         [](const link::Words &w) { return QJsonValue(contactModeKey(link::contactModeOf(w))); }},
+         [](const meter::Words &w) { return config::contactModeName(meter::contactModeOf(w)); },
+         [](const meter::Words &w) { return QJsonValue(contactModeKey(meter::contactModeOf(w))); }},
         {"Skalin1", "input1", input(9).first, input(9).second},
         {"Skalin2", "input2", input(10).first, input(10).second},
         {"Skalout1", "display1", integer(11).first, integer(11).second},
@@ -59,10 +59,10 @@ const QList<MeterField> &meterFields()
         {"RelaisOff", "contactOff", integer(14).first, integer(14).second},
         // Word 1 holds −ZeroDisplay.
         {"ZeroDisplay", "zeroDisplay",
-         [](const link::Words &w) { return QString::number(-int(qint16(w[1]))); },
-         [](const link::Words &w) { return QJsonValue(-int(qint16(w[1]))); }},
-        {"slope word 3", "slopeWord", [](const link::Words &w) { return QString::number(w[3]); },
-         [](const link::Words &w) { return QJsonValue(int(w[3])); }},
+         [](const meter::Words &w) { return QString::number(-int(qint16(w[1]))); },
+         [](const meter::Words &w) { return QJsonValue(-int(qint16(w[1]))); }},
+        {"slope word 3", "slopeWord", [](const meter::Words &w) { return QString::number(w[3]); },
+         [](const meter::Words &w) { return QJsonValue(int(w[3])); }},
     };
     return fields;
 }
@@ -151,10 +151,10 @@ void appendCsvLine(const QString &path, const QString &header, const QString &li
     writeWholeFile(path, bytes);
 }
 
-link::Words wordsToWrite(const config::Record &record)
+meter::Words wordsToWrite(const config::Record &record)
 {
-    link::DeviceBlock block;
-    link::EncodeConfiguration(block, record);
+    meter::DeviceBlock block;
+    meter::EncodeConfiguration(block, record);
     return block.ParamWords;
 }
 
@@ -197,7 +197,7 @@ Fields recordFields(const config::Record &r)
     };
 }
 
-QList<Difference> compareMeterFields(const link::Words &file, const link::Words &meter)
+QList<Difference> compareMeterFields(const meter::Words &file, const meter::Words &meter)
 {
     QList<Difference> differences;
     for (const MeterField &f : meterFields()) {

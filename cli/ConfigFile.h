@@ -3,7 +3,7 @@
 #include "cli/Output.h"
 #include "config/Contact.h"
 #include "config/Record.h"
-#include "link/DeviceBlock.h"
+#include "meter/DeviceBlock.h"
 
 #include <QList>
 #include <QString>
@@ -56,7 +56,7 @@ void appendCsvLine(const QString &path, const QString &header, const QString &li
 
 // The words a write task sends, with the calibration values of a fresh program; words 0, 2
 // and 8 are the meter's own and stay 0 here. Throws ConvertError from the thresholds.
-link::Words wordsToWrite(const config::Record &record);
+meter::Words wordsToWrite(const config::Record &record);
 
 // The fields of the configuration record, as the main window shows them (labels are the
 // controls' names), with their JSON keys: decimalPoint, input1, display1, input2, display2,
@@ -81,6 +81,6 @@ struct Difference
 // The fields in which the meter's words differ from the words a write of the file would send.
 // The calibration words 0 and 2, the thresholds in raw units 6 and 7 (they depend on the
 // calibration values of the program that wrote them), word 8 and the marker 15 are not compared.
-QList<Difference> compareMeterFields(const link::Words &file, const link::Words &meter);
+QList<Difference> compareMeterFields(const meter::Words &file, const meter::Words &meter);
 
 } // namespace zor::cli

@@ -5,7 +5,7 @@
 #include "cli/HistoryCommands.h"
 #include "history/HistoryStore.h"
 #include "history/TaskRecorder.h"
-#include "link/MeterLimits.h"
+#include "meter/MeterLimits.h"
 #include "link/OpenFailure.h"
 #include "platform/Error.h"
 #include "texts/Phrase.h"
@@ -21,7 +21,6 @@ namespace {
 using Result = TaskOutcome::Result;
 using tasks::TaskKindValue;
 
-constexpr int kConfigSaved = 192; // "Einstellungen wurden gespeichert"
 
 const Phrase kStopped{"%1: %2 abgebrochen: %3", "%1: %2 stopped: %3"};
 const Phrase kGivingBack{"%1: die Kalibrierung hat ins Gerät geschrieben und ist nicht fertig "
@@ -63,10 +62,10 @@ QString csvCell(const QString &text)
     return u'"' + QString(text).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
 }
 
-QString wordsCsv(const std::optional<link::Words> &words)
+QString wordsCsv(const std::optional<meter::Words> &words)
 {
     QStringList cells;
-    for (int i = 0; i < link::kWordCount; ++i)
+    for (int i = 0; i < meter::kWordCount; ++i)
         cells << (words ? QString::number((*words)[std::size_t(i)]) : QString());
     return cells.join(u',');
 }
@@ -141,7 +140,7 @@ QString verifyName(const TaskOutcome &outcome)
 // "word 13: written 12000, read 11000; …"
 QString differingWords(const TaskOutcome &outcome)
 {
-    return link::wordDifferences(*outcome.written, *outcome.readBack).join(QStringLiteral("; "));
+    return meter::wordDifferences(*outcome.written, *outcome.readBack).join(QStringLiteral("; "));
 }
 
 // Reports the outcome; the exit code for a task that did not succeed. A read-back that found
@@ -167,11 +166,11 @@ std::optional<int> taskFailure(Context &c, const TaskOutcome &outcome)
 }
 
 // Words read that no configured meter holds: named on standard error; the read counts as failed.
-bool readWordsHold(Context &c, const link::Words &words)
+bool readWordsHold(Context &c, const meter::Words &words)
 {
-    const auto violations = link::checkReadWords(words);
+    const auto violations = meter::checkReadWords(words);
     if (violations.isEmpty()) return true;
-    const QStringList lines = link::readWarning(violations, c.o.language);
+    const QStringList lines = meter::readWarning(violations, c.o.language);
     QJsonArray warnings;
     for (const QString &line : lines)
         warnings.append(line);
@@ -205,7 +204,7 @@ int read(Context &c)
         return ExitFileFault;
     }
     c.p.set(QStringLiteral("output"), c.o.output);
-    c.p.message(T(kConfigSaved) + QStringLiteral(": ") + c.o.output);
+    c.p.message(T(Text::SettingsSaved) + QStringLiteral(": ") + c.o.output);
     return ExitDone;
 }
 
@@ -219,7 +218,7 @@ int verify(Context &c)
     const TaskOutcome outcome = session->run(TaskKindValue::Read, r);
     if (const auto failed = taskFailure(c, outcome)) return *failed;
 
-    const link::Words &read = session->block().ReadWords;
+    const meter::Words &read = session->block().ReadWords;
     const auto differences = compareMeterFields(wordsToWrite(file->record), read);
     QJsonArray list;
     for (const Difference &d : differences) {
@@ -269,7 +268,7 @@ int calibrate(Context &c)
         const bool givenBack = giveBack(c, *session, outcome);
         return givenBack || *failed == ExitMismatch ? *failed : int(ExitDeviceFault);
     }
-    const link::DeviceBlock &block = session->block();
+    const meter::DeviceBlock &block = session->block();
     c.p.data(QStringLiteral("OffsetReading: %1").arg(block.OffsetReading));
     c.p.data(QStringLiteral("GainFactor: %1").arg(block.GainFactor));
     c.p.set(QStringLiteral("offsetReading"), block.OffsetReading);
@@ -287,7 +286,7 @@ int series(Context &c)
     if (!session) return ExitDeviceFault;
 
     QString header = QStringLiteral("time,file,result,verify");
-    for (int i = 0; i < link::kWordCount; ++i)
+    for (int i = 0; i < meter::kWordCount; ++i)
         header += QStringLiteral(",word%1").arg(i);
 
     QJsonArray meters;
@@ -372,7 +371,7 @@ namespace {
 // found back at once, and says what the meter holds then. False when that failed.
 bool giveBack(Context &c, DeviceSession &session, const TaskOutcome &calibration)
 {
-    const std::optional<link::Words> words = session.wordsToGiveBack();
+    const std::optional<meter::Words> words = session.wordsToGiveBack();
     if (!words) return true;
     const std::optional<qint64> calibrationRecord = c.lastRecord;
     c.p.message(say(kGivingBack).arg(c.o.portName()));
@@ -386,10 +385,10 @@ bool giveBack(Context &c, DeviceSession &session, const TaskOutcome &calibration
         c.p.message(say(kGivenBack).arg(c.o.portName()));
     } else {
         // The meter holds what it took last: the words of the write-back if it got that far.
-        const std::optional<link::Words> &last = back.written ? back.written : calibration.written;
+        const std::optional<meter::Words> &last = back.written ? back.written : calibration.written;
         c.p.error(say(kNotGivenBack)
                       .arg(c.o.portName(), back.readBackDiffers() ? differingWords(back) : back.reason,
-                           last ? link::wordsText(*last) : QString(),
+                           last ? meter::wordsText(*last) : QString(),
                            calibrationRecord ? QString::number(*calibrationRecord)
                                              : QStringLiteral("last")));
     }

@@ -16,7 +16,6 @@ namespace zor::cli {
 
 namespace {
 
-constexpr int kKalPanCaption = 402; // "Bitte Anzeige am Gerät ablesen:"
 // Our own waits end this long after the sequence's timers of the same length [ms].
 constexpr int kAfterStepMs = 100;
 constexpr int kReadingWidth = 5;
@@ -92,7 +91,7 @@ DeviceSession::DeviceSession(Environment &env, const PortChoice &port, const QSt
         m_ended = true;
         if (!ok) m_failed = true;
     };
-    m_sequence->onReadingWanted = [this](int) { m_readingWanted = true; };
+    m_sequence->onReadingWanted = [this](tasks::CalibrationStep) { m_readingWanted = true; };
 }
 
 DeviceSession::~DeviceSession()
@@ -204,7 +203,7 @@ bool DeviceSession::askReading(const LineSource &readings)
     m_inputStop = say(kInputEnded);
     // A typo is asked again; an input that never gives a reading ends the calibration.
     for (int invalid = 0; readings && invalid <= kReadingRetries; ++invalid) {
-        const std::optional<QString> line = readings(T(kKalPanCaption));
+        const std::optional<QString> line = readings(T(Text::ReadTheDisplay));
         if (!line) return false;
         const QString text = line->trimmed();
         if (isDisplayReading(text)) {
@@ -219,7 +218,7 @@ bool DeviceSession::askReading(const LineSource &readings)
     return false;
 }
 
-TaskOutcome DeviceSession::restore(const link::Words &words)
+TaskOutcome DeviceSession::restore(const meter::Words &words)
 {
     m_restore = words;
     config::Record unused; // a restore encodes and decodes nothing
@@ -264,7 +263,7 @@ void DeviceSession::setTasklabel(const QString &text)
 
 void DeviceSession::showTransferWindow()
 {
-    if (m_cycle->ExpectedCount == link::kWriteReplyBytes)
+    if (m_cycle->ExpectedCount == meter::kWriteReplyBytes)
         m_written = m_sequence->block().ParamWords;
     m_passLimit->stop();
     m_passLimit->start();

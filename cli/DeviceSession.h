@@ -28,8 +28,8 @@ struct TaskOutcome
     };
     Result result = Result::Failed;
     QString reason;                     // the line that says why it did not succeed
-    std::optional<link::Words> written; // the words of the last write pass started
-    std::optional<link::Words> readBack; // the read-back after it, when asked for and read
+    std::optional<meter::Words> written; // the words of the last write pass started
+    std::optional<meter::Words> readBack; // the read-back after it, when asked for and read
     // The read-back found words the meter did not store.
     bool readBackDiffers() const { return readBack && written && *readBack != *written; }
 };
@@ -55,7 +55,7 @@ public:
                     const LineSource &readings = {});
 
     // Restores these words exactly (calibration words included) and reads them back.
-    TaskOutcome restore(const link::Words &words);
+    TaskOutcome restore(const meter::Words &words);
     // Read the meter back after the last write pass and compare (write and calibrate).
     void setVerifyAfterWrite(bool verify) { m_verify = verify; }
     // Told what each task does (the history); kept as long as the session.
@@ -65,13 +65,13 @@ public:
         m_sequence->setObserver(m_observer.get());
     }
     // The words as found of a calibration that wrote to the meter and did not complete.
-    const std::optional<link::Words> &wordsToGiveBack() const
+    const std::optional<meter::Words> &wordsToGiveBack() const
     {
         return m_sequence->wordsToGiveBack();
     }
     void forgetWordsToGiveBack() { m_sequence->forgetWordsToGiveBack(); }
 
-    const link::DeviceBlock &block() const { return m_sequence->block(); }
+    const meter::DeviceBlock &block() const { return m_sequence->block(); }
     // Memo lines of the last decode into the record (warnings of the recompute).
     const QStringList &memo() const { return m_memo.lines; }
 
@@ -122,7 +122,7 @@ private:
     void startTimer3() override {}
     void disableSwitchpower() override {}
     void disableSwitchsignal() override {}
-    std::optional<link::Words> restoreWords() const override { return m_restore; }
+    std::optional<meter::Words> restoreWords() const override { return m_restore; }
     bool verifyAfterWrite() const override { return m_verify; }
 
     // The error box: an error escaping a handler of the sequence's timers fails the task.
@@ -143,7 +143,7 @@ private:
     QString m_anzeige;
     QString m_lastInfo;
     QString m_error;
-    std::optional<link::Words> m_written;
+    std::optional<meter::Words> m_written;
     bool m_started = false; // weiterbutton was clicked: the task runs
     bool m_ended = false;   // the task has ended, or an error stopped it
     bool m_failed = false;  // the task ended without success, or an error was reported
@@ -151,7 +151,7 @@ private:
     bool m_passOverdue = false;
     bool m_stalled = false;
     bool m_verify = false;
-    std::optional<link::Words> m_restore;
+    std::optional<meter::Words> m_restore;
     QString m_inputStop; // why the readings stopped
 };
 

@@ -2,7 +2,7 @@
 #include "cli/CommandContext.h"
 
 #include "config/Characteristic.h"
-#include "config/CharacteristicPicture.h"
+#include "plot/CharacteristicPicture.h"
 #include "config/FieldRules.h"
 #include "config/Numbers.h"
 #include "config/Scaling.h"

@@ -1,10 +1,10 @@
 #include "cli/HistoryCommands.h"
 
+#include "cli/Environment.h"
 #include "cli/Options.h"
 #include "cli/Output.h"
-#include "cli/Zorcfg.h"
 #include "history/HistoryStore.h"
-#include "history/ServiceReport.h"
+#include "report/ServiceReport.h"
 #include "history/WordView.h"
 #include "platform/Error.h"
 #include "texts/Phrase.h"
@@ -20,7 +20,7 @@ const Phrase kNoRecord{"kein Eintrag %1 im Verlauf %2", "no record %1 in the his
 const Phrase kEmpty{"der Verlauf ist leer: %1", "the history is empty: %1"};
 const Phrase kReportSaved{"Bericht gespeichert: %1", "report saved: %1"};
 
-QJsonValue wordsValue(const std::optional<link::Words> &words)
+QJsonValue wordsValue(const std::optional<meter::Words> &words)
 {
     return words ? QJsonValue(wordsJson(*words)) : QJsonValue::Null;
 }
@@ -107,7 +107,7 @@ int writeReport(const Options &o, Printer &p, history::HistoryStore &store)
     if (!r) return ExitFileFault;
     p.set(QStringLiteral("record"), recordJson(*r));
     try {
-        history::writeReportPdf(*r, o.output);
+        report::writeReportPdf(*r, o.output);
     } catch (const Error &e) {
         p.error(e.message(o.language));
         return ExitFileFault;

@@ -1,6 +1,6 @@
 #include "cli/Output.h"
 
-#include "link/DeviceBlock.h"
+#include "meter/DeviceBlock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -85,7 +85,7 @@ QJsonArray wordsJson(const std::array<quint16, 16> &words)
 void Printer::words(const QString &label, const QString &jsonKey,
                     const std::array<quint16, 16> &words)
 {
-    data(label + QStringLiteral(": ") + link::wordsText(words));
+    data(label + QStringLiteral(": ") + meter::wordsText(words));
     m_result.insert(jsonKey, wordsJson(words));
 }
 

@@ -11,9 +11,6 @@ namespace zor::config {
 
 namespace {
 
-constexpr int kMathError = 138;     // "keine Berechnung möglich"
-constexpr int kEqualInputs = 147;   // "die Eingangswerte müssen unterschiedlich sein!"
-constexpr int kNoValidInput = 150;  // "Eingabefehler"
 
 Stretch stretchOf(const MeterReading &m)
 {
@@ -55,14 +52,14 @@ std::vector<CurveSegment> segmentsOf(const Record &line, double from, double to)
 }
 
 // Why the scaling points give no line: a text that does not parse, or equal inputs.
-int reasonWithoutLine(const Record &r)
+std::optional<Text> reasonWithoutLine(const Record &r)
 {
     try {
         parseInteger(r.skalout1);
         parseInteger(r.skalout2);
-        return parseDecimal(r.skalin1) == parseDecimal(r.skalin2) ? kEqualInputs : 0;
+        return parseDecimal(r.skalin1) == parseDecimal(r.skalin2) ? std::optional(Text::InputsMustDiffer) : std::nullopt;
     } catch (const ConvertError &) {
-        return kNoValidInput;
+        return Text::InputError;
     }
 }
 
@@ -82,13 +79,13 @@ std::vector<ThresholdLine> thresholdLines(const Record &r)
     {
         bool on;
         SwitchDirection direction;
-        int entry;
+        Text entry;
     };
     // gwnorm switches on rising to RelaisOn and off falling to RelaisOff; gwinv the other way.
-    static const Row norm[2] = {{true, SwitchDirection::Rising, 234},
-                                {false, SwitchDirection::Falling, 237}};
-    static const Row inv[2] = {{true, SwitchDirection::Falling, 228},
-                               {false, SwitchDirection::Rising, 231}};
+    static const Row norm[2] = {{true, SwitchDirection::Rising, Text::ContactOnAtOrAbove},
+                                {false, SwitchDirection::Falling, Text::ContactOffAtOrBelow}};
+    static const Row inv[2] = {{true, SwitchDirection::Falling, Text::ContactOnAtOrBelow},
+                               {false, SwitchDirection::Rising, Text::ContactOffAtOrAbove}};
     if (r.contactMode == ContactMode::No) return {};
     std::vector<ThresholdLine> out;
     for (const Row &row : r.contactMode == ContactMode::Norm ? norm : inv) {
@@ -111,8 +108,8 @@ Characteristic characteristicOf(const Record &r)
 
     Record line = r;
     if (!computeScalingLine(line)) {
-        c.problemEntry = kMathError;
-        c.reasonEntry = reasonWithoutLine(r);
+        c.problem = Text::MathError;
+        c.reason = reasonWithoutLine(r);
         return c;
     }
     c.points = {scalePoint(r.skalin1, r.skalout1, r.decimalPoint),

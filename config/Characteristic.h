@@ -2,6 +2,7 @@
 
 #include "config/Record.h"
 #include "config/Scaling.h"
+#include "texts/Text.h"
 
 #include <QString>
 #include <array>
@@ -51,7 +52,7 @@ struct ThresholdLine
     bool on = true;       // RelaisOn, else RelaisOff
     double display = 0.0; // the threshold in display counts
     SwitchDirection direction = SwitchDirection::Rising;
-    int entry = 0;        // the mode line's text entry: 234/237 (gwnorm), 228/231 (gwinv)
+    Text entry = Text::ContactOnAtOrAbove; // the mode line's text
     QString valueText;    // as the mode lines show it ("8,00")
 };
 
@@ -66,10 +67,10 @@ struct TestMarker
 
 struct Characteristic
 {
-    // When no line can be drawn: 138, with the reason 147 (equal input points), 150 (a text
-    // that does not parse) or 0.
-    int problemEntry = 0;
-    int reasonEntry = 0;
+    // When no line can be drawn: the math error, with the reason (equal input points, a text
+    // that does not parse) where one is known.
+    std::optional<Text> problem;
+    std::optional<Text> reason;
 
     double inputFrom = 0.0, inputTo = 0.0; // the x range: 0 … RangeFullScale, widened to the points
     QString unit;                          // "mA", "V"

@@ -11,7 +11,7 @@ namespace zor::config {
 
 namespace {
 
-QString thresholdLine(int entry, const QString &threshold, int decimalPoint)
+QString thresholdLine(Text entry, const QString &threshold, int decimalPoint)
 {
     return T(entry) + thresholdText(threshold, decimalPoint);
 }
@@ -31,29 +31,27 @@ QString thresholdText(const QString &threshold, int decimalPoint)
     return FormatDisplayText(clampToInt32(roundHalfEven(v)), decimalPoint);
 }
 
-void GrenzwertartClick(Record &r, Effects &fx)
+void cycleContactMode(Record &r, Effects &fx)
 {
     fx.clearMem();
-    int onEntry = 0;
-    int offEntry = 0;
+    Text onEntry = Text::ContactOnAtOrAbove;
+    Text offEntry = Text::ContactOffAtOrBelow;
     switch (r.contactMode) {
     case ContactMode::Norm:
         r.contactMode = ContactMode::Inv;
-        onEntry = 228;
-        offEntry = 231;
+        onEntry = Text::ContactOnAtOrBelow;
+        offEntry = Text::ContactOffAtOrAbove;
         break;
     case ContactMode::Inv:
         r.contactMode = ContactMode::No;
         break;
     case ContactMode::No:
         r.contactMode = ContactMode::Norm;
-        onEntry = 234;
-        offEntry = 237;
         break;
     }
-    fx.appendMem(T(225));
+    fx.appendMem(T(Text::ContactModeLine));
     if (r.contactMode == ContactMode::No) {
-        fx.appendMem(T(405));
+        fx.appendMem(T(Text::NotUsed));
     } else {
         // Exchanged on the way into "gwinv" and out of "gwno": a full cycle restores both fields.
         std::swap(r.relaisOn, r.relaisOff);
@@ -63,28 +61,28 @@ void GrenzwertartClick(Record &r, Effects &fx)
     RecomputeScaling(r, fx);
 }
 
-void polaritaetClick(Record &r, Effects &fx)
+void togglePolarity(Record &r, Effects &fx)
 {
     r.plusOnly = !r.plusOnly;
     RecomputeScaling(r, fx);
 }
 
-int polaritaetHelpEntry(const Record &r)
+Text polarityHelp(const Record &r)
 {
-    return r.plusOnly ? 213 : 210;
+    return r.plusOnly ? Text::HelpPolarityPositive : Text::HelpPolarityBoth;
 }
 
-int GrenzwertartHelpEntry(const Record &r)
+Text contactModeHelp(const Record &r)
 {
     switch (r.contactMode) {
     case ContactMode::Norm:
-        return 216;
+        return Text::HelpContactNormal;
     case ContactMode::Inv:
-        return 219;
+        return Text::HelpContactInverted;
     case ContactMode::No:
         break;
     }
-    return 222;
+    return Text::HelpContactUnused;
 }
 
 } // namespace zor::config

@@ -23,7 +23,7 @@ double enteredValue(const QString &text, Effects &fx)
     try {
         return parseDecimal(text);
     } catch (const ConvertError &) {
-        fx.appendMem(T(150));
+        fx.appendMem(T(Text::InputError));
         return 0.0;
     }
 }
@@ -34,7 +34,7 @@ double limitToRange(double v, const Record &r, Effects &fx)
     if (v > r.rangeFullScale || v < -r.rangeFullScale) {
         fx.beep();
         v = v > r.rangeFullScale ? r.rangeFullScale : -r.rangeFullScale;
-        fx.appendMem(T(144));
+        fx.appendMem(T(Text::ValueOutOfRange));
     }
     return v;
 }
@@ -45,7 +45,7 @@ void inputPointExit(Record &r, QString &own, const QString &other, double v, Eff
     // Compared as the field will hold it, i.e. after writing and reading back.
     if (parseDecimal(formatDecimal(v)) == parseDecimal(other)) {
         fx.beep();
-        fx.appendMem(T(147));
+        fx.appendMem(T(Text::InputsMustDiffer));
         v = v == 0.0 ? r.rangeFullScale : 0.0;
     }
     own = padField(formatDecimal(v));

@@ -86,8 +86,8 @@ void SelectRangeChange(Record &r, int index, Effects &fx)
     r.rangeIndex = index >= 0 && index < int(RangeTable().size()) ? index : -1;
     ApplyInputRange(r);
     RecomputeScaling(r, fx);
-    fx.appendMem(T(129));
-    fx.appendMem(T(132));
+    fx.appendMem(T(Text::Hint));
+    fx.appendMem(T(Text::HintDeviceTypeOnlyHelps));
 }
 
 void DecimalPointClick(Record &r, int button, Effects &fx)
@@ -161,13 +161,13 @@ void keepThresholdOrder(Record &r)
 
 void RecomputeScaling(Record &r, Effects &fx)
 {
-    if (!computeScalingLine(r)) fx.appendMem(T(138));
+    if (!computeScalingLine(r)) fx.appendMem(T(Text::MathError));
 
     const MeterReading test = meterReading(r, parseDecimal(r.testin1));
     if (test.belowMinimum || parseInteger(r.skalout1) < kDisplayMin ||
         parseInteger(r.skalout2) < kDisplayMin) {
         fx.beep();
-        fx.appendMem(T(141));
+        fx.appendMem(T(Text::NegativeWithoutMinus));
     }
     // The digits first: they stay when a threshold text below is no number.
     r.testout = padField(QString::number(std::abs(test.count)), kTestoutWidth);

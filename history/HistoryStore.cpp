@@ -28,9 +28,9 @@ QString newConnectionName()
     return QStringLiteral("zor-history-%1").arg(++counter);
 }
 
-QVariant wordsValue(const std::optional<link::Words> &words)
+QVariant wordsValue(const std::optional<meter::Words> &words)
 {
-    return words ? QVariant(link::wordsText(*words)) : QVariant();
+    return words ? QVariant(meter::wordsText(*words)) : QVariant();
 }
 
 QVariant numberValue(const std::optional<qint64> &n)
@@ -44,7 +44,7 @@ std::optional<qint64> numberOf(const QVariant &v)
     return v.toLongLong();
 }
 
-std::optional<link::Words> wordsOf(const QVariant &v)
+std::optional<meter::Words> wordsOf(const QVariant &v)
 {
     if (v.isNull()) return std::nullopt;
     return wordsFromText(v.toString());

@@ -49,12 +49,12 @@ QString taskTitle(TaskName task)
     return {};
 }
 
-std::optional<link::Words> wordsFromText(const QString &text)
+std::optional<meter::Words> wordsFromText(const QString &text)
 {
     const QStringList cells = text.split(u' ', Qt::SkipEmptyParts);
-    if (cells.size() != link::kWordCount) return std::nullopt;
-    link::Words words{};
-    for (int j = 0; j < link::kWordCount; ++j) {
+    if (cells.size() != meter::kWordCount) return std::nullopt;
+    meter::Words words{};
+    for (int j = 0; j < meter::kWordCount; ++j) {
         bool ok = false;
         const uint value = cells[j].toUInt(&ok);
         if (!ok || value > 0xFFFF) return std::nullopt;

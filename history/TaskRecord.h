@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/DeviceBlock.h"
+#include "meter/DeviceBlock.h"
 
 #include <QDateTime>
 #include <QString>
@@ -29,10 +29,10 @@ struct TaskRecord
     bool done = false;
     QString failure;    // the text the user saw when it failed
     int rangeIndex = -1; // the program's input range (the meter does not hold it)
-    std::optional<link::Words> asFound; // the read pass, when it completed
-    std::optional<link::Words> asLeft;  // what the last write pass sent
+    std::optional<meter::Words> asFound; // the read pass, when it completed
+    std::optional<meter::Words> asLeft;  // what the last write pass sent
     bool asLeftAcknowledged = false;    // the meter answered that pass completely
-    std::optional<link::Words> readBack; // the read-back after the write
+    std::optional<meter::Words> readBack; // the read-back after the write
     std::optional<qint64> offsetReading; // the calibration's display readings
     std::optional<qint64> gainReading;
     QString digPath; // the .dig file of the task, when there is one
@@ -41,8 +41,8 @@ struct TaskRecord
     QDateTime localTime() const { return timeUtc.toOffsetFromUtc(utcOffsetS); }
 };
 
-// The words from link::wordsText's "7 0 8300 …"; nullopt for anything else.
-std::optional<link::Words> wordsFromText(const QString &text);
+// The words from meter::wordsText's "7 0 8300 …"; nullopt for anything else.
+std::optional<meter::Words> wordsFromText(const QString &text);
 
 // "2024-05-06 10:00:00 +02:00" local time with its offset.
 QString timeText(const TaskRecord &record);

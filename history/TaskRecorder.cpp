@@ -13,7 +13,6 @@ namespace {
 
 constexpr Phrase kNotStored{"Verlauf nicht gespeichert (das Gerät ist davon nicht betroffen): %1",
                             "history not saved (the device is not affected): %1"};
-constexpr int kOffsetStep = 363; // the text entry of the offset step
 
 TaskName nameOf(tasks::TaskKindValue kind)
 {
@@ -63,12 +62,12 @@ void TaskRecorder::taskStarted(tasks::TaskKindValue kind)
     m_record = r;
 }
 
-void TaskRecorder::readPassEvaluated(bool ok, const link::Words &words)
+void TaskRecorder::readPassEvaluated(bool ok, const meter::Words &words)
 {
     if (m_record && ok) m_record->asFound = words;
 }
 
-void TaskRecorder::writePassStarted(const link::Words &words)
+void TaskRecorder::writePassStarted(const meter::Words &words)
 {
     if (!m_record) return;
     m_record->asLeft = words;
@@ -80,15 +79,15 @@ void TaskRecorder::writePassEvaluated(bool ok)
     if (m_record) m_record->asLeftAcknowledged = ok;
 }
 
-void TaskRecorder::readBackEvaluated(bool ok, const link::Words &words)
+void TaskRecorder::readBackEvaluated(bool ok, const meter::Words &words)
 {
     if (m_record && ok) m_record->readBack = words;
 }
 
-void TaskRecorder::readingConfirmed(int stepEntry, qint64 reading)
+void TaskRecorder::readingConfirmed(tasks::CalibrationStep step, qint64 reading)
 {
     if (!m_record) return;
-    (stepEntry == kOffsetStep ? m_record->offsetReading : m_record->gainReading) = reading;
+    (step == tasks::CalibrationStep::Offset ? m_record->offsetReading : m_record->gainReading) = reading;
 }
 
 void TaskRecorder::taskEnded(bool ok, const QString &failure)

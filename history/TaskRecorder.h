@@ -36,11 +36,11 @@ public:
     std::function<void(qint64)> onRecorded;
 
     void taskStarted(tasks::TaskKindValue kind) override;
-    void readPassEvaluated(bool ok, const link::Words &words) override;
-    void writePassStarted(const link::Words &words) override;
+    void readPassEvaluated(bool ok, const meter::Words &words) override;
+    void writePassStarted(const meter::Words &words) override;
     void writePassEvaluated(bool ok) override;
-    void readBackEvaluated(bool ok, const link::Words &words) override;
-    void readingConfirmed(int stepEntry, qint64 reading) override;
+    void readBackEvaluated(bool ok, const meter::Words &words) override;
+    void readingConfirmed(tasks::CalibrationStep step, qint64 reading) override;
     void taskEnded(bool ok, const QString &failure) override;
 
 private:

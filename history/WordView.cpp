@@ -15,8 +15,6 @@ constexpr double kGainUnit = 8192.0; // word 2 for no correction
 const QString kNone = QStringLiteral("—");
 
 // Texts the main window already has.
-constexpr int kDecimalPointEntry = 66; // " Dezimalpunkt "
-constexpr int kContactNotUsedEntry = 405;
 
 constexpr Phrase kRange{"Eingangsbereich (im Programm)", "input range (in the program)"};
 constexpr Phrase kInput1{"Eingangssignal 1", "input signal 1"};
@@ -43,21 +41,21 @@ QString unitOf(int rangeIndex)
     return ranges[std::size_t(rangeIndex)].unitText.trimmed();
 }
 
-QString displayValue(const link::Words &w, int word)
+QString displayValue(const meter::Words &w, int word)
 {
-    return config::FormatDisplayText(link::unbiased(w[std::size_t(word)]), link::decimalPointOf(w));
+    return config::FormatDisplayText(meter::unbiased(w[std::size_t(word)]), meter::decimalPointOf(w));
 }
 
-QString inputValue(const link::Words &w, int word, int rangeIndex)
+QString inputValue(const meter::Words &w, int word, int rangeIndex)
 {
-    const QString value = config::formatDecimal(link::unbiasedHundredths(w[std::size_t(word)]));
+    const QString value = config::formatDecimal(meter::unbiasedHundredths(w[std::size_t(word)]));
     const QString unit = unitOf(rangeIndex);
     return unit.isEmpty() ? value : value + u' ' + unit;
 }
 
-QString contactModeText(const link::Words &w)
+QString contactModeText(const meter::Words &w)
 {
-    switch (link::contactModeOf(w)) {
+    switch (meter::contactModeOf(w)) {
     case config::ContactMode::Norm: return say(kModeNorm);
     case config::ContactMode::Inv: return say(kModeInv);
     case config::ContactMode::No: break;
@@ -65,15 +63,15 @@ QString contactModeText(const link::Words &w)
     return say(kModeNo);
 }
 
-QString gainText(const link::Words &w)
+QString gainText(const meter::Words &w)
 {
     const QString factor = QString::number(w[2] / kGainUnit, 'f', 4).replace(u'.', u',');
     return QStringLiteral("%1 (× %2)").arg(w[2]).arg(factor);
 }
 
-QString decimalPointText(const link::Words &w)
+QString decimalPointText(const meter::Words &w)
 {
-    const int dp = link::decimalPointOf(w);
+    const int dp = meter::decimalPointOf(w);
     const QString sample = config::FormatDisplayText(8888, dp);
     return dp <= 4 ? sample : QStringLiteral("%1 (%2)").arg(sample).arg(dp);
 }
@@ -86,14 +84,14 @@ QString contactText(config::ContactPicture picture)
     case config::ContactPicture::Off:
         return say(kContactIsOff);
     case config::ContactPicture::NotUsed:
-        return T(kContactNotUsedEntry);
+        return T(Text::NotUsed);
     }
     return {};
 }
 
-SideBySide row(const QString &label, const std::optional<link::Words> &found,
-               const std::optional<link::Words> &left,
-               const std::function<QString(const link::Words &)> &value)
+SideBySide row(const QString &label, const std::optional<meter::Words> &found,
+               const std::optional<meter::Words> &left,
+               const std::function<QString(const meter::Words &)> &value)
 {
     SideBySide r{label, found ? value(*found) : kNone, left ? value(*left) : kNone, false};
     r.differs = found && left && r.found != r.left;
@@ -109,10 +107,10 @@ QString rangeText(int rangeIndex)
     return ranges[std::size_t(rangeIndex)].itemText;
 }
 
-QList<SideBySide> configurationRows(const std::optional<link::Words> &found,
-                                    const std::optional<link::Words> &left, int rangeIndex)
+QList<SideBySide> configurationRows(const std::optional<meter::Words> &found,
+                                    const std::optional<meter::Words> &left, int rangeIndex)
 {
-    using W = const link::Words &;
+    using W = const meter::Words &;
     const QString range = rangeText(rangeIndex);
     return {
         {say(kRange), range, range, false},
@@ -120,28 +118,28 @@ QList<SideBySide> configurationRows(const std::optional<link::Words> &found,
         row(say(kDisplay1), found, left, [](W w) { return displayValue(w, 11); }),
         row(say(kInput2), found, left, [&](W w) { return inputValue(w, 10, rangeIndex); }),
         row(say(kDisplay2), found, left, [](W w) { return displayValue(w, 12); }),
-        row(T(kDecimalPointEntry).trimmed(), found, left, decimalPointText),
+        row(T(Text::DecimalPointBoxCaption).trimmed(), found, left, decimalPointText),
         row(say(kContactOn), found, left, [](W w) { return displayValue(w, 13); }),
         row(say(kContactOff), found, left, [](W w) { return displayValue(w, 14); }),
         row(say(kContactMode), found, left, contactModeText),
         row(say(kPolarity), found, left,
-            [](W w) { return link::plusOnlyOf(w) ? QStringLiteral("+") : QStringLiteral("+ / -"); }),
+            [](W w) { return meter::plusOnlyOf(w) ? QStringLiteral("+") : QStringLiteral("+ / -"); }),
         row(say(kOffset), found, left, [](W w) { return QString::number(qint16(w[0])); }),
         row(say(kGain), found, left, gainText),
     };
 }
 
-QList<SideBySide> wordRows(const std::optional<link::Words> &found,
-                           const std::optional<link::Words> &left)
+QList<SideBySide> wordRows(const std::optional<meter::Words> &found,
+                           const std::optional<meter::Words> &left)
 {
     QList<SideBySide> rows;
-    for (int j = 0; j < link::kWordCount; ++j)
+    for (int j = 0; j < meter::kWordCount; ++j)
         rows << row(say(kWord).arg(j), found, left,
-                    [j](const link::Words &w) { return QString::number(w[std::size_t(j)]); });
+                    [j](const meter::Words &w) { return QString::number(w[std::size_t(j)]); });
     return rows;
 }
 
-QList<TestPoint> testPoints(const link::Words &words, int rangeIndex)
+QList<TestPoint> testPoints(const meter::Words &words, int rangeIndex)
 {
     const auto &ranges = config::RangeTable();
     if (rangeIndex < 0 || rangeIndex >= int(ranges.size())) return {};
@@ -149,11 +147,11 @@ QList<TestPoint> testPoints(const link::Words &words, int rangeIndex)
     config::Record r;
     r.rangeIndex = rangeIndex;
     config::ApplyInputRange(r);
-    link::DeviceBlock block;
+    meter::DeviceBlock block;
     block.ReadWords = words;
     bool decoded = true;
     try {
-        link::DecodeConfiguration(block, r, fx);
+        meter::DecodeConfiguration(block, r, fx);
     } catch (const Error &) {
         decoded = false;
     }

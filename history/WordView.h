@@ -1,7 +1,7 @@
 #pragma once
 
 #include "history/TaskRecord.h"
-#include "link/DeviceBlock.h"
+#include "meter/DeviceBlock.h"
 
 #include <QList>
 #include <QString>
@@ -22,11 +22,11 @@ struct SideBySide
 // Range, input points, display values, decimal point, thresholds, contact mode, polarity and
 // calibration, as the meter's words give them (the range is the program's, not the meter's),
 // in the current language.
-QList<SideBySide> configurationRows(const std::optional<link::Words> &found,
-                                    const std::optional<link::Words> &left, int rangeIndex);
+QList<SideBySide> configurationRows(const std::optional<meter::Words> &found,
+                                    const std::optional<meter::Words> &left, int rangeIndex);
 // The 16 words, "word 0" … "word 15".
-QList<SideBySide> wordRows(const std::optional<link::Words> &found,
-                           const std::optional<link::Words> &left);
+QList<SideBySide> wordRows(const std::optional<meter::Words> &found,
+                           const std::optional<meter::Words> &left);
 
 // The display and contact the configuration of the words gives for an input.
 struct TestPoint
@@ -37,7 +37,7 @@ struct TestPoint
     QString contact; // "ein", "aus", "nicht benutzt"
 };
 // 0, 25, 50, 75 and 100 % of the range; none without a range.
-QList<TestPoint> testPoints(const link::Words &words, int rangeIndex);
+QList<TestPoint> testPoints(const meter::Words &words, int rangeIndex);
 
 // "20 mA", or "—" without a range.
 QString rangeText(int rangeIndex);

@@ -36,8 +36,8 @@ void Link::SetInterfaceLines(const QString &portName, bool power, bool signal, b
         m_failureText = error ? error->message() : QString::fromLocal8Bit(e.what());
         if (reportSilenced && reportSilenced()) return;
         if (reportLine) {
-            reportLine(portName + zor::T(246));
-            reportLine(portName + zor::T(249));
+            reportLine(portName + zor::T(Text::CannotBeOpened));
+            reportLine(portName + zor::T(Text::PerhapsInUse));
             reportLine(lastFailureLine(portName));
         }
     }

@@ -2,9 +2,8 @@
 // display readings typed in, and the write passes that follow them.
 #include "config/Numbers.h"
 #include "link/Link.h"
-#include "link/MeterLimits.h"
+#include "meter/MeterLimits.h"
 #include "platform/Error.h"
-#include "tasks/TaskEntries.h"
 #include "tasks/TaskSequence.h"
 #include "texts/TextTable.h"
 
@@ -12,7 +11,6 @@
 
 namespace zor::tasks {
 
-using namespace entry;
 
 namespace {
 
@@ -31,11 +29,11 @@ void TaskSequence::calibrationStep()
 {
     if (m_state.GainStep) {
         m_link.SetInterfaceLines(m_link.PortName, true, true, true);
-        openReading(AdjustGain);
+        openReading(CalibrationStep::Gain);
     } else if (!m_state.CalibrationDone) {
         m_link.SetInterfaceLines(m_link.PortName, true, true, true);
         m_offsettimer->start();
-        openReading(AdjustOffset);
+        openReading(CalibrationStep::Offset);
     } else {
         // The meter holds its new calibration: nothing to give back any more.
         m_giveBack.reset();
@@ -47,25 +45,26 @@ void TaskSequence::calibrationStep()
             return;
         }
         m_view.clearInfo();
-        m_view.addInfo(T(CalibrationSucceeded));
+        m_view.addInfo(T(Text::CalibrationSucceeded));
         showFinishButtons();
         endTask(true);
     }
 }
 
-void TaskSequence::openReading(int stepEntry)
+void TaskSequence::openReading(CalibrationStep step)
 {
+    const Text stepEntry = step == CalibrationStep::Gain ? Text::AdjustGain : Text::AdjustOffset;
     m_view.clearInfo();
     m_view.addInfo(T(stepEntry));
-    m_view.addInfo(T(WaitForReading));
-    m_view.addInfo(T(ConfirmWithEnter));
+    m_view.addInfo(T(Text::WaitForStableReading));
+    m_view.addInfo(T(Text::ConfirmWithEnter));
     m_view.setLabel1(T(stepEntry));
     m_view.setVisible(Control::KalPan, true);
     m_view.setVisible(Control::Anzeige, true);
     m_readingOpen = true;
     m_readingTaken = false;
     m_view.setFocus(Control::Anzeige);
-    if (onReadingWanted) onReadingWanted(stepEntry);
+    if (onReadingWanted) onReadingWanted(step);
 }
 
 void TaskSequence::offsettimerTimer()
@@ -93,25 +92,25 @@ void TaskSequence::takeReading()
     try {
         number = config::roundHalfEven(config::parseDecimal(m_view.anzeigeText()));
     } catch (const ConvertError &) {
-        m_view.addInfo(T(InputError));
+        m_view.addInfo(T(Text::InputError));
         number = 0;
     }
     const QString shown = config::padField(QString::number(number));
 
     if (!m_state.GainStep) {
-        refuse(link::checkOffsetReading(number));
+        refuse(meter::checkOffsetReading(number));
         m_block.OffsetReading = static_cast<qint16>(static_cast<quint16>(number & 0xFFFF));
         m_block.ParamWords[0] = static_cast<quint16>(m_block.OffsetReading);
         m_view.setAnzeigeText(shown);
     } else {
-        link::DeviceBlock calibrated = m_block;
+        meter::DeviceBlock calibrated = m_block;
         calibrated.GainFactor = gainFactorFor(number);
-        refuse(link::checkGainFactor(calibrated.GainFactor, number));
+        refuse(meter::checkGainFactor(calibrated.GainFactor, number));
         refuseUnwritable(calibrated); // the gain changes the thresholds in raw units
         m_block.GainFactor = calibrated.GainFactor;
         m_block.ParamWords[0] = static_cast<quint16>(m_block.OffsetReading);
         m_block.ParamWords[2] = static_cast<quint16>(m_block.GainFactor & 0xFFFF);
-        link::EncodeConfiguration(m_block, m_host.record());
+        meter::EncodeConfiguration(m_block, m_host.record());
         m_view.setAnzeigeText(shown);
     }
 
@@ -134,18 +133,18 @@ void TaskSequence::confirmReading()
     m_readingTaken = false;
     m_view.setVisible(Control::OKButton, false);
     m_view.setVisible(Control::Anzeige, false);
-    if (m_observer) m_observer->readingConfirmed(m_state.GainStep ? AdjustGain : AdjustOffset, m_reading);
+    if (m_observer) m_observer->readingConfirmed(m_state.GainStep ? CalibrationStep::Gain : CalibrationStep::Offset, m_reading);
     if (m_state.GainStep) {
         m_state.GainStep = false;
         m_state.CalibrationDone = true;
-        m_view.addInfo(T(CalibratingGain));
-        m_view.addInfo(T(ConfigurationReceived));
+        m_view.addInfo(T(Text::CalibratingGain));
+        m_view.addInfo(T(Text::ConfigurationReceived));
     } else {
-        m_view.addInfo(T(CalibratingOffset));
+        m_view.addInfo(T(Text::CalibratingOffset));
         m_state.GainStep = true;
     }
-    addInfoWithPort(WriteDataTo);
-    startPass(link::kWriteReplyBytes);
+    addInfoWithPort(Text::WriteDataTo);
+    startPass(meter::kWriteReplyBytes);
 }
 
 } // namespace zor::tasks

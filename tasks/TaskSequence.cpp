@@ -2,12 +2,11 @@
 
 #include "config/Numbers.h"
 #include "link/Link.h"
-#include "link/MeterLimits.h"
+#include "meter/MeterLimits.h"
 #include "link/TransferCycle.h"
 #include "platform/Error.h"
 #include "platform/Guard.h"
 #include "texts/Phrase.h"
-#include "tasks/TaskEntries.h"
 #include "texts/TextTable.h"
 
 #include <cmath>
@@ -15,7 +14,6 @@
 
 namespace zor::tasks {
 
-using namespace entry;
 
 namespace {
 
@@ -71,10 +69,10 @@ TaskSequence::~TaskSequence()
 void TaskSequence::FormShow()
 {
     initform();
-    m_view.setCaption(Control::Abbruchbutton, T(AbbruchCaption));
-    m_view.setCaption(Control::nochmalbutton, T(NochmalCaption));
-    m_view.setCaption(Control::Fertigbutton, T(FertigCaption));
-    m_view.setCaption(Control::KalPan, T(KalPanCaption));
+    m_view.setCaption(Control::Abbruchbutton, T(Text::CancelCaption));
+    m_view.setCaption(Control::nochmalbutton, T(Text::RepeatCaption));
+    m_view.setCaption(Control::Fertigbutton, T(Text::ReadyCaption));
+    m_view.setCaption(Control::KalPan, T(Text::ReadTheDisplay));
     m_dialogActive = true;
 }
 
@@ -134,13 +132,13 @@ void TaskSequence::initform()
         m_view.setTasklabel(say(kRestoreQuestion));
         m_state.TaskKind = TaskKindValue::Restore;
     } else if (m_host.TaskCalibrate() && m_host.TaskConfigure()) {
-        m_view.setTasklabel(T(QuestionCalibrate));
+        m_view.setTasklabel(T(Text::QuestionCalibrateAndWrite));
         m_state.TaskKind = TaskKindValue::CalibrateAndWrite;
     } else if (m_host.TaskConfigure()) {
-        m_view.setTasklabel(T(QuestionWrite));
+        m_view.setTasklabel(T(Text::QuestionWrite));
         m_state.TaskKind = TaskKindValue::Write;
     } else {
-        m_view.setTasklabel(T(QuestionRead));
+        m_view.setTasklabel(T(Text::QuestionRead));
         m_state.TaskKind = TaskKindValue::Read;
     }
 
@@ -174,14 +172,14 @@ void TaskSequence::weiterbuttonClick()
     step([this] { startTask(); });
 }
 
-void TaskSequence::refuse(const QList<link::LimitViolation> &violations)
+void TaskSequence::refuse(const QList<meter::LimitViolation> &violations)
 {
-    if (!violations.isEmpty()) throw link::writeRefused(violations);
+    if (!violations.isEmpty()) throw meter::writeRefused(violations);
 }
 
-void TaskSequence::refuseUnwritable(const link::DeviceBlock &calibration)
+void TaskSequence::refuseUnwritable(const meter::DeviceBlock &calibration)
 {
-    refuse(link::checkConfiguration(m_host.record(), calibration));
+    refuse(meter::checkConfiguration(m_host.record(), calibration));
 }
 
 void TaskSequence::startTask()
@@ -189,19 +187,19 @@ void TaskSequence::startTask()
     // Nothing is sent, not even the read pass, for a configuration the meter cannot hold. A
     // calibration makes new calibration values: its gain step checks the thresholds with them.
     if (m_state.TaskKind == TaskKindValue::Write) refuseUnwritable(m_block);
-    if (m_state.TaskKind == TaskKindValue::CalibrateAndWrite) refuseUnwritable(link::DeviceBlock{});
+    if (m_state.TaskKind == TaskKindValue::CalibrateAndWrite) refuseUnwritable(meter::DeviceBlock{});
     m_view.clearInfo();
-    addInfoWithPort(ReadingFrom);
-    m_view.setLabel1(T(ReadDevice));
+    addInfoWithPort(Text::ReadingFrom);
+    m_view.setLabel1(T(Text::TaskRead));
     switch (m_state.TaskKind) {
     case TaskKindValue::CalibrateAndWrite:
-        m_view.setTasklabel(T(TaskCalibrateWrite));
+        m_view.setTasklabel(T(Text::TaskCalibrateAndWrite));
         break;
     case TaskKindValue::Write:
-        m_view.setTasklabel(T(TaskWrite));
+        m_view.setTasklabel(T(Text::TaskWrite));
         break;
     case TaskKindValue::Read:
-        m_view.setTasklabel(T(ReadDevice));
+        m_view.setTasklabel(T(Text::TaskRead));
         break;
     case TaskKindValue::Restore:
         m_view.setTasklabel(say(kRestoreTask));
@@ -210,14 +208,14 @@ void TaskSequence::startTask()
     for (Control c : {Control::weiterbutton, Control::Abbruchbutton, Control::Fertigbutton,
                       Control::nochmalbutton})
         m_view.setVisible(c, false);
-    startPass(link::kReadReplyBytes);
+    startPass(meter::kReadReplyBytes);
 }
 
 void TaskSequence::startPass(int expectedCount)
 {
-    link::BuildSendBlock(m_block, m_cycle.SendBuffer, m_cycle.RecBuffer);
+    meter::BuildSendBlock(m_block, m_cycle.SendBuffer, m_cycle.RecBuffer);
     m_cycle.ExpectedCount = expectedCount;
-    if (expectedCount == link::kWriteReplyBytes) {
+    if (expectedCount == meter::kWriteReplyBytes) {
         m_written = m_block.ParamWords;
         if (m_observer) m_observer->writePassStarted(m_written);
     }
@@ -239,8 +237,8 @@ void TaskSequence::transferFinished()
 bool TaskSequence::checkReply()
 {
     if (m_cycle.RecBuffer[0] != m_cycle.SendBuffer[0]) {
-        addInfoWithPort(NoInterfaceAt);
-        m_failure = T(NoInterfaceAt) + m_link.PortName;
+        addInfoWithPort(Text::NoInterfaceAt);
+        m_failure = T(Text::NoInterfaceAt) + m_link.PortName;
         // When the port did not open: why, and what to do.
         const QString cause = m_link.lastFailureLine(m_link.PortName);
         if (!cause.isEmpty()) {
@@ -250,20 +248,20 @@ bool TaskSequence::checkReply()
         return false;
     }
     m_view.addInfo(QStringLiteral("Interface... O.K."));
-    if (m_cycle.RecBuffer[1] != link::kCommandByte) {
-        m_view.addInfo(T(TransmissionError));
-        m_failure = T(TransmissionError);
+    if (m_cycle.RecBuffer[1] != meter::kCommandByte) {
+        m_view.addInfo(T(Text::TransmissionError));
+        m_failure = T(Text::TransmissionError);
         return false;
     }
-    m_view.addInfo(T(ConnectionOk));
+    m_view.addInfo(T(Text::ConnectionOk));
     // One byte more than expected still counts as complete.
     if (m_cycle.RecCount == m_cycle.ExpectedCount ||
         m_cycle.RecCount == m_cycle.ExpectedCount + 1) {
-        m_view.addInfo(T(DataOk));
+        m_view.addInfo(T(Text::DataOk));
         return true;
     }
-    m_view.addInfo(T(ReceiveError));
-    m_failure = T(ReceiveError);
+    m_view.addInfo(T(Text::ReceiveError));
+    m_failure = T(Text::ReceiveError);
     return false;
 }
 
@@ -289,7 +287,7 @@ void TaskSequence::evaluatePass()
     }
 
     if (m_state.FirstPass) {
-        link::UnpackReply(m_block, m_cycle.RecBuffer);
+        meter::UnpackReply(m_block, m_cycle.RecBuffer);
         if (m_state.TransferOK) m_asFound = m_block.ReadWords;
         if (m_observer) m_observer->readPassEvaluated(m_state.TransferOK, m_block.ReadWords);
         if (!m_state.TransferOK) endTask(false);
@@ -302,17 +300,17 @@ void TaskSequence::evaluatePass()
     case TaskKindValue::Read:
         if (m_state.TransferOK) {
             try {
-                link::DecodeConfiguration(m_block, m_host.record(), m_host.effects());
+                meter::DecodeConfiguration(m_block, m_host.record(), m_host.effects());
             } catch (...) {
                 m_host.recordDecoded();
                 throw;
             }
             m_host.recordDecoded();
             m_view.clearInfo();
-            m_view.addInfo(T(ReadTakenOver));
-            m_view.addInfo(T(RoundingErrors));
-            const auto garbled = link::checkReadWords(m_block.ReadWords);
-            if (!garbled.isEmpty()) m_view.addReadWarning(link::readWarning(garbled, Language));
+            m_view.addInfo(T(Text::ReadTakenOver));
+            m_view.addInfo(T(Text::RoundingErrors));
+            const auto garbled = meter::checkReadWords(m_block.ReadWords);
+            if (!garbled.isEmpty()) m_view.addReadWarning(meter::readWarning(garbled, Language));
         }
         showFinishButtons();
         endTask(m_state.TransferOK);
@@ -324,7 +322,7 @@ void TaskSequence::evaluatePass()
         }
         if (m_state.TransferOK) {
             m_view.clearInfo();
-            m_view.addInfo(T(WriteSucceeded));
+            m_view.addInfo(T(Text::WriteSucceeded));
         }
         showFinishButtons();
         endTask(m_state.TransferOK);
@@ -361,15 +359,15 @@ void TaskSequence::startReadBack()
     m_view.clearInfo();
     m_view.addInfo(say(kReadingBack));
     m_view.setLabel1(say(kReadingBack));
-    addInfoWithPort(ReadingFrom);
+    addInfoWithPort(Text::ReadingFrom);
     m_readBackPass = true;
-    startPass(link::kReadReplyBytes);
+    startPass(meter::kReadReplyBytes);
 }
 
 void TaskSequence::evaluateReadBack()
 {
-    link::DeviceBlock back;
-    link::UnpackReply(back, m_cycle.RecBuffer);
+    meter::DeviceBlock back;
+    meter::UnpackReply(back, m_cycle.RecBuffer);
     if (m_observer) m_observer->readBackEvaluated(m_state.TransferOK, back.ReadWords);
     m_view.setLabel1(QString());
     if (!m_state.TransferOK) {
@@ -378,7 +376,7 @@ void TaskSequence::evaluateReadBack()
         return;
     }
     m_readBack = back.ReadWords;
-    const QStringList differences = link::wordDifferences(m_written, back.ReadWords);
+    const QStringList differences = meter::wordDifferences(m_written, back.ReadWords);
     m_view.clearInfo();
     if (!differences.isEmpty()) {
         m_view.setInfoColour(InfoColour::Red);
@@ -395,10 +393,10 @@ void TaskSequence::evaluateReadBack()
         m_view.addInfo(say(kRestored));
         break;
     case TaskKindValue::CalibrateAndWrite:
-        m_view.addInfo(T(CalibrationSucceeded));
+        m_view.addInfo(T(Text::CalibrationSucceeded));
         break;
     default:
-        m_view.addInfo(T(WriteSucceeded));
+        m_view.addInfo(T(Text::WriteSucceeded));
         break;
     }
     m_view.addInfo(say(kReadBackEqual));
@@ -421,16 +419,16 @@ void TaskSequence::resettimerTimer()
         m_view.clearInfo();
         switch (m_state.TaskKind) {
         case TaskKindValue::Read: // the words just read go back unchanged
-            m_view.addInfo(T(Reprogram));
-            m_view.setLabel1(T(Reprogram));
+            m_view.addInfo(T(Text::Reprogram));
+            m_view.setLabel1(T(Text::Reprogram));
             break;
         case TaskKindValue::CalibrateAndWrite:
             // From here on the meter loses its words as found until the calibration completes;
             // a repeated calibration keeps the words of the first.
             if (!m_giveBack) m_giveBack = m_asFound;
-            m_view.addInfo(T(Initialise));
-            m_view.setLabel1(T(Initialise));
-            link::SetCalibrationStart(m_block);
+            m_view.addInfo(T(Text::Initialise));
+            m_view.setLabel1(T(Text::Initialise));
+            meter::SetCalibrationStart(m_block);
             break;
         case TaskKindValue::Restore:
             m_view.addInfo(say(kRestoring));
@@ -439,13 +437,13 @@ void TaskSequence::resettimerTimer()
             break;
         case TaskKindValue::Write:
             refuseUnwritable(m_block);
-            link::EncodeConfiguration(m_block, m_host.record());
-            m_view.addInfo(T(WriteConfiguration));
-            m_view.setLabel1(T(WriteConfiguration));
+            meter::EncodeConfiguration(m_block, m_host.record());
+            m_view.addInfo(T(Text::WriteConfiguration));
+            m_view.setLabel1(T(Text::WriteConfiguration));
             break;
         }
-        addInfoWithPort(WriteDataTo);
-        startPass(link::kWriteReplyBytes);
+        addInfoWithPort(Text::WriteDataTo);
+        startPass(meter::kWriteReplyBytes);
     } else if (m_readBackNext) {
         m_readBackNext = false;
         startReadBack();
@@ -474,7 +472,7 @@ void TaskSequence::FormClose()
     m_dialogActive = false;
 }
 
-void TaskSequence::addInfoWithPort(int entry)
+void TaskSequence::addInfoWithPort(Text entry)
 {
     m_view.addInfo(T(entry) + m_link.PortName);
 }

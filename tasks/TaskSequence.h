@@ -1,10 +1,11 @@
 #pragma once
 
 #include "config/Record.h"
-#include "link/DeviceBlock.h"
-#include "link/MeterLimits.h"
+#include "meter/DeviceBlock.h"
+#include "meter/MeterLimits.h"
 #include "platform/Scheduler.h"
 #include "tasks/TaskObserver.h"
+#include "texts/Text.h"
 
 #include <QString>
 #include <functional>
@@ -86,7 +87,7 @@ public:
     virtual void disableSwitchpower() = 0;
     virtual void disableSwitchsignal() = 0;
     // Words to restore, read when the dialog resets: a restore task instead of the selector's.
-    virtual std::optional<link::Words> restoreWords() const { return std::nullopt; }
+    virtual std::optional<meter::Words> restoreWords() const { return std::nullopt; }
     // Read the meter back after the last write pass of a write or calibrate task and compare
     // all 16 words.
     virtual bool verifyAfterWrite() const { return false; }
@@ -128,17 +129,17 @@ public:
     // completed (a failed pass, a close, readings that ran out): what a restore gives back.
     // Kept over repetitions until a calibration completes, a restore of them succeeds or
     // forgetWordsToGiveBack().
-    const std::optional<link::Words> &wordsToGiveBack() const { return m_giveBack; }
+    const std::optional<meter::Words> &wordsToGiveBack() const { return m_giveBack; }
     void forgetWordsToGiveBack() { m_giveBack.reset(); }
     // The running task stops before its end (the dialog closes, the readings ran out): the
     // observer is told it failed, for this reason. Nothing when no task runs.
     void abandonTask(const QString &why);
     // The words the last write pass sent.
-    const link::Words &lastWritten() const { return m_written; }
+    const meter::Words &lastWritten() const { return m_written; }
     // The words the read-back of the task read, when it completed.
-    const std::optional<link::Words> &readBackWords() const { return m_readBack; }
-    link::DeviceBlock &block() { return m_block; }
-    const link::DeviceBlock &block() const { return m_block; }
+    const std::optional<meter::Words> &readBackWords() const { return m_readBack; }
+    meter::DeviceBlock &block() { return m_block; }
+    const meter::DeviceBlock &block() const { return m_block; }
     // True while the dialog counts as the active window: shown, and no transfer window over it.
     // Port failures are then not reported in the main window's memo.
     bool dialogActive() const { return m_dialogActive; }
@@ -147,9 +148,9 @@ public:
     // of the last write pass or the completed calibration; false after a failed pass (red Info)
     // or an error escaping one of the task's steps. A reset or close before that ends nothing.
     std::function<void(bool ok)> onTaskEnded;
-    // The calibration waits for the display reading of a step (text entry 363 offset, 375 gain):
+    // The calibration waits for the display reading of a step (offset, then gain):
     // typed into Anzeige, then AnzeigeExit and OKButtonClick.
-    std::function<void(int stepEntry)> onReadingWanted;
+    std::function<void(CalibrationStep step)> onReadingWanted;
 
     // [ms]
     static constexpr int kWaitMs = 1000;
@@ -174,15 +175,15 @@ private:
     void startReadBack();
     void evaluateReadBack();
     void calibrationStep();
-    void openReading(int stepEntry);
+    void openReading(CalibrationStep step);
     void waittimerTimer();
     void resettimerTimer();
     void offsettimerTimer();
-    void addInfoWithPort(int entry);
+    void addInfoWithPort(Text entry);
     // Throws the refusal when the words a write would make from the main window's
     // configuration with these calibration values do not fit the meter.
-    void refuseUnwritable(const link::DeviceBlock &calibration);
-    void refuse(const QList<link::LimitViolation> &violations);
+    void refuseUnwritable(const meter::DeviceBlock &calibration);
+    void refuse(const QList<meter::LimitViolation> &violations);
 
     link::Link &m_link;
     link::TransferCycle &m_cycle;
@@ -190,13 +191,13 @@ private:
     TaskHost &m_host;
 
     TaskState m_state;
-    link::DeviceBlock m_block;
+    meter::DeviceBlock m_block;
     TaskObserver *m_observer = nullptr;
-    std::optional<link::Words> m_restoreWords; // a restore task writes these
-    link::Words m_written{};                   // the words of the last write pass
-    std::optional<link::Words> m_asFound;      // the words of this task's read pass
-    std::optional<link::Words> m_giveBack;
-    std::optional<link::Words> m_readBack;
+    std::optional<meter::Words> m_restoreWords; // a restore task writes these
+    meter::Words m_written{};                   // the words of the last write pass
+    std::optional<meter::Words> m_asFound;      // the words of this task's read pass
+    std::optional<meter::Words> m_giveBack;
+    std::optional<meter::Words> m_readBack;
     QString m_failure;          // the last failed check line
     qint64 m_reading = 0;       // the reading AnzeigeExit took
     bool m_verify = false;      // a read-back follows the last write pass

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Language.h"
+#include "texts/Text.h"
 
 #include <QString>
 #include <array>
@@ -15,18 +16,18 @@ using TextTableType = std::array<QString, kTextSlots>;
 const TextTableType &TextTable();
 // Fills the 112 entries; every other slot stays empty. Idempotent.
 void FillTextTable();
-// The text of entry N in the current Language.
-QString T(int entry);
-// The text of entry N in language (0 German, 1 English), whatever the current Language.
-QString T(int entry, int language);
+// The entry's text in the current Language.
+QString T(Text entry);
+// The entry's text in language (0 German, 1 English), whatever the current Language.
+QString T(Text entry, int language);
 // T(entry) with its "%s" replaced by value (taken literally, so a '%' in a file name stays).
-QString FormatText(int entry, const QString &value);
+QString FormatText(Text entry, const QString &value);
 
 // The 34 captions the language switch rewrites: objectName (window title: "Form1") and entry.
 struct CaptionMapEntry
 {
     const char *objectName;
-    int entry;
+    Text entry;
 };
 const std::array<CaptionMapEntry, 34> &CaptionMap();
 

@@ -4,24 +4,24 @@
 // state, on ports that do not exist. Run with QT_SCALE_FACTOR=2 for 200 %. The port assignment
 // window shows a sample machine (a USB adapter and an on-board port) and a scratch user's
 // assignment, with the result of a failed test.
-#include "config/CharacteristicWindow.h"
+#include "gui/CharacteristicWindow.h"
 #include "config/Scaling.h"
 #include "history/HistoryStore.h"
-#include "history/HistoryWindow.h"
-#include "history/ServiceReport.h"
+#include "gui/HistoryWindow.h"
+#include "report/ServiceReport.h"
 #include "link/Link.h"
-#include "link/PortAssignmentWindow.h"
+#include "gui/PortAssignmentWindow.h"
 #include "link/PortAssignments.h"
 #include "link/QSerialPortBackend.h"
-#include "link/TransferWindow.h"
+#include "gui/TransferWindow.h"
 #include "platform/QtScheduler.h"
-#include "shell/PortDialog.h"
-#include "shell/ProgramStart.h"
-#include "shell/MainWindow.h"
-#include "tasks/TaskDialog.h"
+#include "gui/PortDialog.h"
+#include "gui/ProgramStart.h"
+#include "gui/MainWindow.h"
+#include "gui/TaskDialog.h"
 #include "texts/TextTable.h"
-#include "texts/AboutBox.h"
-#include "texts/HelpBoxes.h"
+#include "gui/AboutBox.h"
+#include "gui/HelpBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,12 +50,12 @@ QByteArray initFile(int language)
 void recordSomeTasks()
 {
     namespace hi = zor::history;
-    const zor::link::Words found = {7,     0,     8300,  2049,  128,   2,     3048,  2948,
+    const zor::meter::Words found = {7,     0,     8300,  2049,  128,   2,     3048,  2948,
                                     48879, 10000, 12000, 10000, 12000, 11000, 10900, 1};
-    zor::link::Words calibrated = found;
+    zor::meter::Words calibrated = found;
     calibrated[0] = 65533;
     calibrated[2] = 8200;
-    zor::link::Words written = {65533, 100, 8200, 1042, 0, 4, 1150, 1050,
+    zor::meter::Words written = {65533, 100, 8200, 1042, 0, 4, 1150, 1050,
                                 48879, 10400, 12000, 10000, 11000, 10800, 10700, 1};
     hi::HistoryStore store;
     hi::TaskRecord r;
@@ -144,7 +144,7 @@ struct Shown
     const char *relaisOn, *relaisOff;
 };
 
-void showConfiguration(TForm1 &form, const Shown &s)
+void showConfiguration(MainWindow &form, const Shown &s)
 {
     using namespace zor::config;
     Record &r = form.record();
@@ -201,8 +201,8 @@ int main(int argc, char **argv)
     zor::QtScheduler scheduler;
     zor::link::Link link(scheduler, std::make_unique<zor::link::QSerialPortBackend>(scheduler));
     ProgramWindows w(scheduler, link);
-    w.form1->show();
-    w.form1->activateWindow();
+    w.mainWindow->show();
+    w.mainWindow->activateWindow();
     settle();
 
     int failures = 0;
@@ -215,27 +215,27 @@ int main(int argc, char **argv)
         else
             ++failures;
     };
-    shoot(w.form1.get(), QStringLiteral("main"));
-    shoot(w.zorCom.get(), QStringLiteral("transfer"));
-    w.zorCom->hide();
-    shoot(w.comPreSelect.get(), QStringLiteral("portdialog"));
-    w.comPreSelect->hide();
-    shoot(w.programForm.get(), QStringLiteral("task"));
-    w.programForm->hide();
-    shoot(w.helpDeu.get(), QStringLiteral("help-de"));
-    w.helpDeu->hide();
-    shoot(w.helpEng.get(), QStringLiteral("help-en"));
-    w.helpEng->hide();
+    shoot(w.mainWindow.get(), QStringLiteral("main"));
+    shoot(w.transferWindow.get(), QStringLiteral("transfer"));
+    w.transferWindow->hide();
+    shoot(w.portDialog.get(), QStringLiteral("portdialog"));
+    w.portDialog->hide();
+    shoot(w.taskDialog.get(), QStringLiteral("task"));
+    w.taskDialog->hide();
+    shoot(w.germanHelp.get(), QStringLiteral("help-de"));
+    w.germanHelp->hide();
+    shoot(w.englishHelp.get(), QStringLiteral("help-en"));
+    w.englishHelp->hide();
     shoot(w.about.get(), QStringLiteral("about"));
     w.about->hide();
-    w.form1->findChild<QAction *>(QStringLiteral("MenueVerlauf"))->trigger();
-    if (auto *history = w.form1->findChild<HistoryWindow *>()) {
+    w.mainWindow->findChild<QAction *>(QStringLiteral("MenueVerlauf"))->trigger();
+    if (auto *history = w.mainWindow->findChild<HistoryWindow *>()) {
         history->choose(2); // the write cut short: differences on both sides
         shoot(history, QStringLiteral("history"));
         history->hide();
         try {
             zor::history::HistoryStore store;
-            zor::history::writeReportPdf(*store.find(1), folder.filePath(QStringLiteral("report.pdf")));
+            zor::report::writeReportPdf(*store.find(1), folder.filePath(QStringLiteral("report.pdf")));
         } catch (const std::exception &e) {
             std::fprintf(stderr, "report: %s\n", e.what());
             ++failures;
@@ -249,7 +249,7 @@ int main(int argc, char **argv)
     for (const char *name : {"ZOR_COM2", "ZOR_COM3", "ZOR_COM4"})
         qunsetenv(name);
     zor::link::assignDevice(2, samplePorts.adapter());
-    PortAssignmentWindow assignment(scheduler, samplePorts, w.form1.get());
+    PortAssignmentWindow assignment(scheduler, samplePorts, w.mainWindow.get());
     assignment.show();
     settle();
     assignment.findChild<QPushButton *>(QStringLiteral("test2"))->click();
@@ -264,9 +264,9 @@ int main(int argc, char **argv)
         {"steep", 4, "0", "0", "2", "9999", "3", 4, false, ContactMode::Norm, "5000", "4000"},
     };
     for (const Shown &s : shown) {
-        showConfiguration(*w.form1, s);
-        w.form1->Kennlinie1Click();
-        QWidget *characteristic = w.form1->characteristicWindow();
+        showConfiguration(*w.mainWindow, s);
+        w.mainWindow->Kennlinie1Click();
+        QWidget *characteristic = w.mainWindow->characteristicWindow();
         const QString name = QStringLiteral("characteristic-") + QLatin1String(s.name);
         shoot(characteristic, name);
         // Also at the smallest the window can be made, where the labels lie closest.
@@ -275,7 +275,7 @@ int main(int argc, char **argv)
         shoot(characteristic, name + QStringLiteral("-smallest"));
         characteristic->resize(opened);
     }
-    w.form1->characteristicWindow()->hide();
+    w.mainWindow->characteristicWindow()->hide();
     link.port().close();
     return failures == 0 ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 #include "BenchSupport.h"
 
 #include "link/TransferCycle.h"
-#include "link/VirtualMeter.h"
+#include "sim/VirtualMeter.h"
 #include "platform/QtScheduler.h"
 
 #include <QCommandLineParser>
@@ -10,6 +10,7 @@
 
 #include <cstdio>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -34,10 +35,9 @@ double processCpuMs(qint64 pid)
 
 } // namespace
 
-Options parseOptions(const QCoreApplication &app, const QString &description,
-                     int defaultAnswerDelayMs)
+Options parseOptions(const QCoreApplication &app, QCommandLineParser &parser,
+                     const QString &description, int defaultAnswerDelayMs, int defaultRuns)
 {
-    QCommandLineParser parser;
     parser.setApplicationDescription(description);
     parser.addHelpOption();
     const QCommandLineOption meter(QStringLiteral("meter"),
@@ -47,7 +47,7 @@ Options parseOptions(const QCoreApplication &app, const QString &description,
         QStringLiteral("answer-delay-ms"), QStringLiteral("Meter answer time per byte [ms]."),
         QStringLiteral("ms"), QString::number(defaultAnswerDelayMs));
     const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("Number of runs."),
-                                  QStringLiteral("n"), QStringLiteral("3"));
+                                  QStringLiteral("n"), QString::number(defaultRuns));
     parser.addOptions({meter, answerDelay, runs});
     parser.process(app);
     Options options;
@@ -96,7 +96,7 @@ Timeline::Timeline(const zor::link::TransferCycle &cycle, int answerDelayMs)
     writeDelayMs = cycle.writetimer->interval();
     // Echo and answer each take one byte time on the line.
     zor::QtScheduler scheduler;
-    const zor::link::VirtualMeter model(scheduler);
+    const zor::sim::VirtualMeter model(scheduler);
     answerMs = 2 * model.byteTimeMs + answerDelayMs;
     perByteMs = writeDelayMs + answerMs;
 }
@@ -107,6 +107,31 @@ double ownCpuMs()
     getrusage(RUSAGE_SELF, &usage);
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+double loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    bool ok = false;
+    const double load = file.readAll().split(' ').value(0).toDouble(&ok);
+    return ok ? load : -1;
+}
+
+QString schedulingText()
+{
+    const int policy = sched_getscheduler(0);
+    if (policy == SCHED_FIFO || policy == SCHED_RR) {
+        sched_param param{};
+        sched_getparam(0, &param);
+        return QStringLiteral("%1 priority %2")
+            .arg(policy == SCHED_FIFO ? QLatin1String("SCHED_FIFO") : QLatin1String("SCHED_RR"))
+            .arg(param.sched_priority);
+    }
+    const QLatin1String name = policy == SCHED_BATCH ? QLatin1String("SCHED_BATCH")
+                               : policy == SCHED_IDLE ? QLatin1String("SCHED_IDLE")
+                                                      : QLatin1String("SCHED_OTHER");
+    return QStringLiteral("%1 nice %2").arg(name).arg(getpriority(PRIO_PROCESS, 0));
 }
 
 } // namespace zor::bench

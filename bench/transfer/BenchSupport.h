@@ -6,6 +6,7 @@
 #include <QString>
 
 class QCoreApplication;
+class QCommandLineParser;
 
 namespace zor::link {
 class TransferCycle;
@@ -21,9 +22,10 @@ struct Options
     int runs = 3;
 };
 
-// Parses the command line; --help prints the options and ends the program.
-Options parseOptions(const QCoreApplication &app, const QString &description,
-                     int defaultAnswerDelayMs);
+// Parses the command line with the shared options added to the caller's own in parser;
+// --help prints the options and ends the program.
+Options parseOptions(const QCoreApplication &app, QCommandLineParser &parser,
+                     const QString &description, int defaultAnswerDelayMs, int defaultRuns);
 
 // zor-virtual-meter on a pseudo-terminal of its own, killed at the end.
 class MeterProcess
@@ -58,5 +60,11 @@ struct Timeline
 
 // This process's CPU time so far [ms].
 double ownCpuMs();
+
+// The machine's load average over the last minute, as /proc/loadavg says; -1 when unknown.
+double loadAverage();
+
+// This process's scheduling: "SCHED_OTHER nice 0", "SCHED_FIFO priority 50", …
+QString schedulingText();
 
 } // namespace zor::bench

@@ -1,23 +1,31 @@
 // Times the desktop program's write task with its windows shown: the real windows (offscreen
 // unless QT_QPA_PLATFORM names another platform), the QSerialPort backend and the Qt scheduler
 // against zor-virtual-meter on a pseudo-terminal, started from an empty working directory.
-// Prints each pass's exchange per byte against the protocol's (write delay + the meter's
-// answer time), the whole task against its timeline (two cycles and the pauses between them)
-// and the CPU time spent, most of it waiting.
+// After each task, zor-fastest-sender sends the same two frames to the same meter: the write
+// frame's exchange per byte over the sender's is the figure that matters, since the meter and
+// the machine's load weigh on both alike. Also prints each pass's exchange against the
+// protocol's (write delay + the meter's answer time), the whole task against its timeline, and
+// the CPU time spent. With --stress the main and the characteristic window are resized and
+// repainted without pause while the task runs.
 
 #include "BenchSupport.h"
+#include "FastestSender.h"
+#include "WindowStress.h"
 
-#include "link/DeviceBlock.h"
+#include "gui/CharacteristicWindow.h"
+#include "meter/DeviceBlock.h"
 #include "link/Link.h"
 #include "link/QSerialPortBackend.h"
 #include "link/TransferCycle.h"
-#include "platform/QtDesktop.h"
+#include "gui/QtDesktop.h"
 #include "platform/QtScheduler.h"
-#include "shell/MainWindow.h"
-#include "shell/ProgramStart.h"
-#include "tasks/TaskDialog.h"
+#include "gui/MainWindow.h"
+#include "gui/ProgramStart.h"
+#include "gui/TaskDialog.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -30,13 +38,14 @@
 #include <cstdio>
 #include <functional>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace {
 
 // Each byte sent is answered by two.
-constexpr int kReadBytesSent = zor::link::kReadReplyBytes / 2;
-constexpr int kWriteBytesSent = zor::link::kWriteReplyBytes / 2;
+constexpr int kReadBytesSent = zor::meter::kReadReplyBytes / 2;
+constexpr int kWriteBytesSent = zor::meter::kWriteReplyBytes / 2;
 constexpr int kTaskLimitMs = 60000;
 constexpr int kPauseBetweenRunsMs = 1000;
 
@@ -50,17 +59,17 @@ public:
     }
 };
 
-// The program's port, noting when the program hands it a byte to send.
+// The program's port, noting each byte the program hands it to send.
 class TimedPort : public zor::link::QSerialPortBackend
 {
 public:
     using QSerialPortBackend::QSerialPortBackend;
     void writeByte(quint8 byte) override
     {
-        if (onWrite) onWrite();
+        if (onWrite) onWrite(byte);
         QSerialPortBackend::writeByte(byte);
     }
-    std::function<void()> onWrite;
+    std::function<void(quint8)> onWrite;
 };
 
 double median(std::vector<double> v)
@@ -74,6 +83,11 @@ double mean(const std::vector<double> &v)
     return v.empty() ? 0 : std::accumulate(v.begin(), v.end(), 0.0) / double(v.size());
 }
 
+double maximum(const std::vector<double> &v)
+{
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
 // One transfer cycle as the program saw it [ms since the task started].
 struct Pass
 {
@@ -81,6 +95,8 @@ struct Pass
     double exchangeBegun = -1;
     std::vector<double> writes;  // each byte handed to the port
     std::vector<double> replies; // each reply byte taken by the cycle
+    std::vector<double> windowMs; // per reply byte: the transfer window's update of it
+    QByteArray sent;              // the frame
 
     bool complete() const
     {
@@ -97,12 +113,22 @@ struct Pass
             waits.push_back(writes[k] - (k == 0 ? exchangeBegun : replies[2 * k - 1]));
         return waits;
     }
-    // Per byte: from its write until its last reply: line, pseudo-terminal and meter.
+    // Per byte: from its write until its last reply: line, pseudo-terminal, meter, and the
+    // program's way from the port to the cycle.
     std::vector<double> answers() const
     {
         std::vector<double> times;
         for (int k = 0; k < expected / 2; ++k)
             times.push_back(replies[2 * k + 1] - writes[k]);
+        return times;
+    }
+    // Per byte: the window's update after its last reply, before the next byte's write delay
+    // begins; part of programWaits().
+    std::vector<double> windowUpdates() const
+    {
+        std::vector<double> times;
+        for (int k = 0; k + 1 < expected / 2; ++k)
+            times.push_back(windowMs[2 * k + 1]);
         return times;
     }
 };
@@ -114,7 +140,33 @@ struct Run
     bool ok = false;
     double cpuMs = 0;
     double meterCpuMs = 0;
+
+    bool complete() const
+    {
+        return ok && passes.size() == 2 && passes[0].complete() && passes[1].complete();
+    }
 };
+
+// The summary's figures over all runs.
+struct Figures
+{
+    std::vector<double> senderRatios; // program's write exchange over the sender's
+    std::vector<double> programPerByte;
+    std::vector<double> senderPerByte;
+    std::vector<double> protocolRatios; // program's write exchange over the protocol's
+    std::vector<double> taskRatios;
+    int failedTransfers = 0;
+    int failedSenders = 0;
+};
+
+// "best 1.0123, median 1.0234, worst 1.0345"
+QString spread(const std::vector<double> &v)
+{
+    return QStringLiteral("best %1, median %2, worst %3")
+        .arg(*std::min_element(v.begin(), v.end()), 0, 'f', 4)
+        .arg(median(v), 0, 'f', 4)
+        .arg(maximum(v), 0, 'f', 4);
+}
 
 } // namespace
 
@@ -130,9 +182,34 @@ int main(int argc, char *argv[])
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
 
     QApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption senderOption(
+        QStringLiteral("sender"), QStringLiteral("Path of zor-fastest-sender."),
+        QStringLiteral("path"), QStringLiteral(ZOR_FASTEST_SENDER));
+    const QCommandLineOption stressOption(
+        QStringLiteral("stress"),
+        QStringLiteral("Resize and repaint the main and the characteristic window in turn while "
+                       "the task runs."));
+    const QCommandLineOption stressIntervalOption(
+        QStringLiteral("stress-interval-ms"),
+        QStringLiteral("Time between two resizes with --stress [ms]; 0: whenever the event "
+                       "loop is idle."),
+        QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption labelOption(
+        QStringLiteral("label"),
+        QStringLiteral("Names the display in the summary (default: the Qt platform)."),
+        QStringLiteral("text"));
+    parser.addOptions({senderOption, stressOption, stressIntervalOption, labelOption});
     const zor::bench::Options options = zor::bench::parseOptions(
-        app, QStringLiteral("Times the desktop program's write task against zor-virtual-meter."),
-        1);
+        app, parser,
+        QStringLiteral("Times the desktop program's write task against zor-virtual-meter and "
+                       "the fastest possible sender."),
+        1, 5);
+    const QString senderProgram = parser.value(senderOption);
+    const bool stressed = parser.isSet(stressOption);
+    const int stressIntervalMs = qMax(0, parser.value(stressIntervalOption).toInt());
+    const QString label = parser.isSet(labelOption) ? parser.value(labelOption)
+                                                    : QGuiApplication::platformName();
     const int answerDelayMs = options.answerDelayMs;
     const zor::bench::MeterProcess meter(options);
     if (meter.device().isEmpty()) return 1;
@@ -150,13 +227,24 @@ int main(int argc, char *argv[])
     TimedPort &port = *timedPort;
     zor::link::Link link(scheduler, std::move(timedPort));
     ProgramWindows windows(scheduler, link);
-    windows.form1->show();
-    windows.form1->activateWindow();
+    windows.mainWindow->show();
+    windows.mainWindow->activateWindow();
 
     zor::link::TransferCycle &cycle = *windows.cycle;
-    TProgramForm &dialog = *windows.programForm;
-    auto *skalbutt = windows.form1->findChild<QPushButton *>(QStringLiteral("Skalbutt"));
+    TaskDialog &dialog = *windows.taskDialog;
+    auto *skalbutt = windows.mainWindow->findChild<QPushButton *>(QStringLiteral("Skalbutt"));
     if (!skalbutt) return 1;
+
+    std::optional<zor::bench::WindowStress> stress;
+    if (stressed) {
+        // Datei → Kennlinie…, as a user opens it.
+        auto *kennlinie = windows.mainWindow->findChild<QAction *>(QStringLiteral("Kennlinie1"));
+        if (!kennlinie) return 1;
+        kennlinie->trigger();
+        stress.emplace(std::vector<QWidget *>{windows.mainWindow.get(),
+                                              windows.mainWindow->characteristicWindow()},
+                       stressIntervalMs);
+    }
 
     // Watch the cycle through the transfer window's own hooks.
     QElapsedTimer clock;
@@ -166,7 +254,7 @@ int main(int argc, char *argv[])
     cycle.onStatus = [&, windowStatus](const QString &line) {
         if (windowStatus) windowStatus(line);
         if (line == QLatin1String("reset..."))
-            run.passes.push_back({cycle.ExpectedCount, -1, {}, {}});
+            run.passes.push_back({cycle.ExpectedCount, -1, {}, {}, {}, {}});
         else if (!run.passes.empty())
             run.passes.back().exchangeBegun = now();
     };
@@ -177,11 +265,16 @@ int main(int argc, char *argv[])
     const auto windowProgress = cycle.onProgress;
     cycle.onProgress = [&, windowProgress](int percent) {
         // Taken as the byte arrives: the window's painting counts as the program's time.
-        if (exchanging()) run.passes.back().replies.push_back(now());
+        const double arrived = now();
         if (windowProgress) windowProgress(percent);
+        if (!exchanging()) return;
+        run.passes.back().replies.push_back(arrived);
+        run.passes.back().windowMs.push_back(now() - arrived);
     };
-    port.onWrite = [&] {
-        if (exchanging()) run.passes.back().writes.push_back(now());
+    port.onWrite = [&](quint8 byte) {
+        if (!exchanging()) return;
+        run.passes.back().writes.push_back(now());
+        run.passes.back().sent.append(char(byte));
     };
     double cpu0 = 0;
     double meterCpu0 = 0;
@@ -190,6 +283,7 @@ int main(int argc, char *argv[])
         run.ok = ok;
         run.cpuMs = zor::bench::ownCpuMs() - cpu0;
         run.meterCpuMs = meter.cpuMs() - meterCpu0;
+        if (stress) stress->stop();
         QTimer::singleShot(0, &dialog, [&dialog] { dialog.close(); });
     };
     QTimer limit;
@@ -201,18 +295,35 @@ int main(int argc, char *argv[])
     const int pausesMs = zor::tasks::TaskSequence::kWaitMs + zor::tasks::TaskSequence::kResetMs;
     const int taskMs =
         timeline.cycleMs(kReadBytesSent) + pausesMs + timeline.cycleMs(kWriteBytesSent);
-    std::printf("desktop program on %s, device %s, answer delay %d ms\n",
-                qPrintable(QGuiApplication::platformName()), qPrintable(meter.device()),
-                answerDelayMs);
+    std::printf("desktop program on %s (%s), %s, device %s, answer delay %d ms, load %.2f\n",
+                qPrintable(label), qPrintable(QGuiApplication::platformName()),
+                qPrintable(zor::bench::schedulingText()), qPrintable(meter.device()),
+                answerDelayMs, zor::bench::loadAverage());
     std::printf("per byte: program %d ms write delay + meter side %d ms answer = %d ms\n",
                 timeline.writeDelayMs, timeline.answerMs, timeline.perByteMs);
     std::printf("task timeline: read cycle %d ms + %d ms pauses + write cycle %d ms = %d ms\n",
                 timeline.cycleMs(kReadBytesSent), pausesMs, timeline.cycleMs(kWriteBytesSent),
                 taskMs);
+    if (stress) {
+        const QWidget *characteristic = windows.mainWindow->characteristicWindow();
+        std::printf("stress: main window (%dx%d, %s) and characteristic window (%dx%d, %s) "
+                    "resized and repainted in turn, every %d ms\n",
+                    windows.mainWindow->width(), windows.mainWindow->height(),
+                    windows.mainWindow->isVisible() ? "shown" : "hidden", characteristic->width(),
+                    characteristic->height(), characteristic->isVisible() ? "shown" : "hidden",
+                    stressIntervalMs);
+    }
+    std::fflush(stdout);
 
-    std::vector<double> exchangeRatios;
-    std::vector<double> taskRatios;
-    int failures = 0;
+    const auto pause = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+
+    Figures figures;
+    QByteArray readFrame;  // the program's, for the sender
+    QByteArray writeFrame;
     for (int r = 1; r <= options.runs; ++r) {
         run = Run{};
         QTimer::singleShot(0, &dialog, [&] {
@@ -220,52 +331,102 @@ int main(int argc, char *argv[])
             cpu0 = zor::bench::ownCpuMs();
             meterCpu0 = meter.cpuMs();
             limit.start();
+            if (stress) stress->start();
             dialog.weiterbutton->click();
         });
         skalbutt->click(); // the task dialog, modal until it closes
         limit.stop();
+        if (stress) stress->stop();
 
-        const bool complete = run.ok && run.passes.size() == 2 && run.passes[0].complete() &&
-                              run.passes[1].complete();
-        if (!complete) {
-            ++failures;
-            std::printf("run %d: FAILED (%zu passes, task %s)\n", r, run.passes.size(),
-                        run.ok ? "ended well" : "failed or unfinished");
+        std::optional<double> programPerByte;
+        if (!run.complete()) {
+            ++figures.failedTransfers;
+            std::printf("run %d program: TRANSFER FAILED (%zu passes, task %s)\n", r,
+                        run.passes.size(), run.ok ? "ended well" : "failed or unfinished");
+        } else {
+            const Pass &read = run.passes[0];
+            const Pass &write = run.passes[1];
+            readFrame = read.sent.left(kReadBytesSent);
+            writeFrame = write.sent.left(kWriteBytesSent);
+            programPerByte = write.perByteMs();
+            const double taskRatio = run.endMs / taskMs;
+            figures.programPerByte.push_back(*programPerByte);
+            figures.protocolRatios.push_back(*programPerByte / timeline.perByteMs);
+            figures.taskRatios.push_back(taskRatio);
+            const std::vector<double> waits = write.programWaits();
+            const std::vector<double> answers = write.answers();
+            const std::vector<double> window = write.windowUpdates();
+            std::printf("run %d program: write %.3f ms/byte = wait %.3f + answer %.3f (means; "
+                        "max %.1f, %.1f; the wait holds %.3f window update, max %.1f), read "
+                        "%.3f ms/byte; protocol ratio %.4f; task %.1f ms, ratio %.4f; CPU %.0f "
+                        "ms, meter CPU %.0f ms\n",
+                        r, *programPerByte, mean(waits), mean(answers), maximum(waits),
+                        maximum(answers), mean(window), maximum(window), read.perByteMs(),
+                        *programPerByte / timeline.perByteMs, run.endMs, taskRatio, run.cpuMs,
+                        run.meterCpuMs);
+            if (stress)
+                std::printf("run %d stress: %d resizes and repaints, %.0f %% of the task's "
+                            "time, longest %.1f ms\n",
+                            r, stress->ticks(), 100.0 * stress->busyMs() / run.endMs,
+                            stress->longestMs());
+        }
+        std::fflush(stdout);
+        pause(kPauseBetweenRunsMs);
+
+        // The fastest sender, interleaved: the same frames, the same meter, the same moment.
+        if (writeFrame.isEmpty()) continue;
+        const std::vector<zor::bench::SenderFrame> sent = zor::bench::runFastestSender(
+            senderProgram, meter.device(), {readFrame, writeFrame}, timeline.writeDelayMs);
+        if (sent.size() != 2 || !sent[0].ok || !sent[1].ok) {
+            ++figures.failedSenders;
+            std::printf("run %d sender: FAILED (%zu frames answered)\n", r, sent.size());
             std::fflush(stdout);
             continue;
         }
-        const Pass &read = run.passes[0];
-        const Pass &write = run.passes[1];
-        const double taskRatio = run.endMs / taskMs;
-        exchangeRatios.push_back(write.perByteMs() / timeline.perByteMs);
-        taskRatios.push_back(taskRatio);
-        std::printf("run %d: write exchange %.2f ms/byte, ratio %.4f; task %.1f ms, ratio %.4f; "
-                    "CPU %.1f ms (%.2f %%), meter CPU %.0f ms\n",
-                    r, write.perByteMs(), write.perByteMs() / timeline.perByteMs, run.endMs,
-                    taskRatio, run.cpuMs, 100.0 * run.cpuMs / run.endMs, run.meterCpuMs);
-        const std::vector<double> program = write.programWaits();
-        const std::vector<double> meterSide = write.answers();
-        std::printf("       write bytes, median/mean/max: program %.2f/%.2f/%.1f ms, meter side "
-                    "%.2f/%.2f/%.1f ms; read exchange ratio %.4f\n",
-                    median(program), mean(program),
-                    *std::max_element(program.begin(), program.end()), median(meterSide),
-                    mean(meterSide), *std::max_element(meterSide.begin(), meterSide.end()),
-                    read.perByteMs() / timeline.perByteMs);
+        const zor::bench::SenderFrame &w = sent[1];
+        figures.senderPerByte.push_back(w.perByteMs);
+        std::printf("run %d sender:  write %.3f ms/byte = wait %.3f + answer %.3f (means; "
+                    "max %.1f, %.1f), read %.3f ms/byte\n",
+                    r, w.perByteMs, w.waitMeanMs, w.answerMeanMs, w.waitMaxMs, w.answerMaxMs,
+                    sent[0].perByteMs);
+        if (programPerByte) {
+            const double ratio = *programPerByte / w.perByteMs;
+            figures.senderRatios.push_back(ratio);
+            std::printf("run %d: write frame %.4f x the fastest sender (%+.3f ms/byte)\n", r,
+                        ratio, *programPerByte - w.perByteMs);
+        }
         std::fflush(stdout);
+        pause(kPauseBetweenRunsMs);
+    }
 
-        QEventLoop pause;
-        QTimer::singleShot(kPauseBetweenRunsMs, &pause, &QEventLoop::quit);
-        pause.exec();
+    if (!figures.protocolRatios.empty()) {
+        std::printf("write exchange over the protocol's: %s\n",
+                    qPrintable(spread(figures.protocolRatios)));
+        std::printf("task over its timeline:             %s\n",
+                    qPrintable(spread(figures.taskRatios)));
     }
-    if (!exchangeRatios.empty()) {
-        std::printf("write exchange ratio: best %.4f, median %.4f, worst %.4f (target <= 1.03)\n",
-                    *std::min_element(exchangeRatios.begin(), exchangeRatios.end()),
-                    median(exchangeRatios),
-                    *std::max_element(exchangeRatios.begin(), exchangeRatios.end()));
-        std::printf("task ratio:           best %.4f, median %.4f, worst %.4f (target <= 1.02)\n",
-                    *std::min_element(taskRatios.begin(), taskRatios.end()), median(taskRatios),
-                    *std::max_element(taskRatios.begin(), taskRatios.end()));
-    }
+    if (!figures.senderRatios.empty())
+        std::printf("write frame over the fastest sender: %s\n",
+                    qPrintable(spread(figures.senderRatios)));
+    // The line to quote.
+    const QString mode =
+        label + (stress ? QStringLiteral(", window kept busy (resize and repaint every %1 ms)")
+                              .arg(stressIntervalMs)
+                        : QStringLiteral(", window idle"));
+    if (figures.senderRatios.empty())
+        std::printf("SUMMARY %s: no ratio to the fastest sender; %d of %d transfers failed, "
+                    "%d sender runs failed; load %.2f\n",
+                    qPrintable(mode), figures.failedTransfers, options.runs,
+                    figures.failedSenders, zor::bench::loadAverage());
+    else
+        std::printf("SUMMARY %s: write frame %.4f x the fastest sender (median of %zu runs, best "
+                    "%.4f; %.2f vs %.2f ms/byte); %d of %d transfers failed; %s, load %.2f\n",
+                    qPrintable(mode), median(figures.senderRatios), figures.senderRatios.size(),
+                    *std::min_element(figures.senderRatios.begin(), figures.senderRatios.end()),
+                    median(figures.programPerByte), median(figures.senderPerByte),
+                    figures.failedTransfers, options.runs,
+                    qPrintable(zor::bench::schedulingText()), zor::bench::loadAverage());
+    std::fflush(stdout);
     zor::setDesktop(nullptr);
-    return failures == 0 ? 0 : 1;
+    return figures.failedTransfers == 0 && figures.failedSenders == 0 ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include "link/TransferCycle.h"
 #include "platform/QtScheduler.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -24,8 +25,9 @@ constexpr int kBytesSent = 65;
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
     const zor::bench::Options options = zor::bench::parseOptions(
-        app, QStringLiteral("Times write cycles against zor-virtual-meter."), 0);
+        app, parser, QStringLiteral("Times write cycles against zor-virtual-meter."), 0, 3);
     const int answerDelayMs = options.answerDelayMs;
     const zor::bench::MeterProcess meter(options);
     if (meter.device().isEmpty()) return 1;

@@ -16,7 +16,7 @@ using namespace zor;
 namespace {
 
 // A plain configuration with calibration data in words 0 and 2 and an odd word 8.
-constexpr link::Words kMeterWords = {7,     0,     8300,  2049,  128,   2,     3048,  2948,
+constexpr meter::Words kMeterWords = {7,     0,     8300,  2049,  128,   2,     3048,  2948,
                                      48879, 10000, 12000, 10000, 12000, 11000, 10900, 1};
 
 const char *const kWritingBack = "writing its words as found back";
@@ -57,7 +57,7 @@ protected:
         EXPECT_EQ(run({"history", "--json"}), cli::ExitDone) << err.toStdString();
         return json().value("records").toArray();
     }
-    static QJsonValue jsonOf(const link::Words &words)
+    static QJsonValue jsonOf(const meter::Words &words)
     {
         QJsonArray array;
         for (quint16 w : words)
@@ -69,9 +69,9 @@ protected:
 TEST_F(HistoryCommands, ADeviceTaskIsRecordedAndListed)
 {
     ASSERT_EQ(run({"write", file, "--port", "COM1"}), cli::ExitDone) << err.toStdString();
-    const link::Words written = env.meterWords;
+    const meter::Words written = env.meterWords;
     ASSERT_NE(written, kMeterWords);
-    env.prepare = [](link::VirtualMeterPort &p) { p.meter().noInterface = true; };
+    env.prepare = [](sim::VirtualMeterPort &p) { p.meter().noInterface = true; };
     ASSERT_EQ(run({"verify", file, "--port", "COM2"}), cli::ExitDeviceFault);
 
     const QJsonArray list = records();
@@ -120,7 +120,7 @@ TEST_F(HistoryCommands, ACalibrationThatStopsGivesTheMeterItsWordsAsFoundBack)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         env.meterWords = kMeterWords;
-        env.prepare = [&row](link::VirtualMeterPort &p) { p.meter().cutFrames = row.cutFrames; };
+        env.prepare = [&row](sim::VirtualMeterPort &p) { p.meter().cutFrames = row.cutFrames; };
         EXPECT_EQ(run({"calibrate", file, "--port", "COM1"}, QString::fromLatin1(row.input)),
                   row.exitCode);
         EXPECT_TRUE(err.contains(row.why)) << err.toStdString();
@@ -176,7 +176,7 @@ TEST_F(HistoryCommands, VerifyReadsBackAndAWordNotStoredIsADifference)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         env.meterWords = kMeterWords;
-        env.prepare = [&row](link::VirtualMeterPort &p) { p.meter().unstoredWords = row.unstored; };
+        env.prepare = [&row](sim::VirtualMeterPort &p) { p.meter().unstoredWords = row.unstored; };
         EXPECT_EQ(run({"write", file, "--port", "COM1", "--verify", "--json"}), row.exitCode);
         EXPECT_EQ(json().value("verify").toString(), row.verify);
         EXPECT_EQ(err.contains("the meter did not store every word: word 13: written 12000, read 11000"),

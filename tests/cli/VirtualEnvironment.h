@@ -3,8 +3,8 @@
 // zorcfg on the virtual clock with a virtual meter that keeps its words from one command to
 // the next, as a real meter on the desk does.
 #include "cli/Zorcfg.h"
-#include "link/DeviceBlock.h"
-#include "link/VirtualMeter.h"
+#include "meter/DeviceBlock.h"
+#include "sim/VirtualMeter.h"
 #include "platform/VirtualClock.h"
 #include "tests/support/PortsSupport.h"
 
@@ -20,16 +20,16 @@ class VirtualEnvironment : public cli::Environment
 {
 public:
     VirtualClock clock;
-    link::Words meterWords{}; // what the meter holds between commands
+    meter::Words meterWords{}; // what the meter holds between commands
     std::set<int> cannotOpen; // port numbers whose open fails
     bool terminal = false;    // standard error is a terminal
     bool terminalOut = false; // standard output is a terminal
     std::map<QString, QString> variables{{QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8")}};
     // Called on each port made, before it is used: misbehaviour, slow answers.
-    std::function<void(link::VirtualMeterPort &)> prepare;
+    std::function<void(sim::VirtualMeterPort &)> prepare;
     // Called before each line is read, when the technician could act (swap the meter).
-    std::function<void(link::VirtualMeterPort &)> beforeLine;
-    link::VirtualMeterPort *port = nullptr; // the port of the running command
+    std::function<void(sim::VirtualMeterPort &)> beforeLine;
+    sim::VirtualMeterPort *port = nullptr; // the port of the running command
     int portsMade = 0;
     FakePortCatalogue catalogue; // the machine's serial ports
 
@@ -89,7 +89,7 @@ public:
 
 private:
     // Written words take effect when the meter next starts; they are kept for the next port.
-    class KeptMeterPort : public link::VirtualMeterPort
+    class KeptMeterPort : public sim::VirtualMeterPort
     {
     public:
         explicit KeptMeterPort(VirtualEnvironment &env) : VirtualMeterPort(env.clock), m_env(env) {}

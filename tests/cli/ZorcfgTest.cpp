@@ -36,7 +36,7 @@ using Changes = std::map<int, QString>; // line number → text
 
 // A meter holding a plain configuration (DP2, 0 … 20 onto 0 … 2000, contact 1000 / 900),
 // calibration data in words 0 and 2 and an odd word 8.
-constexpr link::Words kMeterWords = {7,     0,     8300,  2049,  128,   2,     3048,  2948,
+constexpr meter::Words kMeterWords = {7,     0,     8300,  2049,  128,   2,     3048,  2948,
                                      48879, 10000, 12000, 10000, 12000, 11000, 10900, 1};
 // The settings lines of that configuration.
 const Changes kMeterConfiguration{{3, "2"}, {12, " 1000"}, {13, "  900"}};
@@ -110,11 +110,11 @@ protected:
         return f.fileName();
     }
 
-    static link::Words wordsOf(const QJsonValue &v)
+    static meter::Words wordsOf(const QJsonValue &v)
     {
-        link::Words w{};
+        meter::Words w{};
         const QJsonArray a = v.toArray();
-        for (int i = 0; i < a.size() && i < link::kWordCount; ++i)
+        for (int i = 0; i < a.size() && i < meter::kWordCount; ++i)
             w[std::size_t(i)] = quint16(a.at(i).toInt());
         return w;
     }
@@ -431,7 +431,7 @@ TEST_F(Zorcfg, ADeviceGivenByItsPathIsCom1InMessagesAndFilesAndNamedOnce)
 
 TEST_F(Zorcfg, AReadOfWordsNoConfiguredMeterHoldsIsNamedAndNotSaved)
 {
-    link::Words garbled = kMeterWords;
+    meter::Words garbled = kMeterWords;
     garbled[5] = 255;
     garbled[11] = 65535;
     env.meterWords = garbled;
@@ -619,7 +619,7 @@ TEST_F(Zorcfg, WriteSendsTheFileAndKeepsTheMetersCalibrationWords)
                               {14, "gwinv"},
                               {15, "+"}});
     ASSERT_EQ(run({"write", file, "--port", "COM1", "--json"}), cli::ExitDone) << err.toStdString();
-    const link::Words expected = {7,     250,   8300,  1281,  64,    2,     3087,  3247,
+    const meter::Words expected = {7,     250,   8300,  1281,  64,    2,     3087,  3247,
                                   48879, 10400, 12000, 10000, 11000, 10400, 10500, 1};
     EXPECT_EQ(env.meterWords, expected);
     EXPECT_EQ(wordsOf(json()["written"]), expected);
@@ -635,7 +635,7 @@ TEST_F(Zorcfg, VerifyComparesTheMeterWithTheFileFieldByField)
     EXPECT_TRUE(out.endsWith("equal\n")) << out.toStdString();
     EXPECT_TRUE(err.contains("gleich: das Gerät enthält die Konfiguration von " + file));
 
-    link::Words changed = kMeterWords;
+    meter::Words changed = kMeterWords;
     changed[12] = 12001;
     env.meterWords = changed;
     EXPECT_EQ(run({"verify", file, "--port", "COM1", "--json"}), cli::ExitMismatch);
@@ -659,12 +659,12 @@ TEST_F(Zorcfg, CalibrateTakesBothReadingsFromStandardInput)
         bool meterStarted;
     };
     std::vector<Moment> atReading;
-    env.beforeLine = [&atReading](link::VirtualMeterPort &p) {
+    env.beforeLine = [&atReading](sim::VirtualMeterPort &p) {
         atReading.push_back({p.meter().calibrationSignal(), p.meter().ready()});
     };
     ASSERT_EQ(run({"calibrate", file, "--port", "COM1", "--lang", "en"}), cli::ExitDone)
         << err.toStdString();
-    EXPECT_EQ(env.meterWords, (link::Words{3, 0, 8200, 2049, 128, 4, 3050, 2950, 0, 10000, 12000,
+    EXPECT_EQ(env.meterWords, (meter::Words{3, 0, 8200, 2049, 128, 4, 3050, 2950, 0, 10000, 12000,
                                            10000, 12000, 11000, 10900, 1}));
     EXPECT_TRUE(out.contains("OffsetReading: 3\nGainFactor: 8200\n"));
     EXPECT_TRUE(err.contains("device calibration and configuration successfull"));
@@ -696,9 +696,9 @@ TEST_F(Zorcfg, SeriesWritesMeterAfterMeterAndAppendsOneLogLinePerMeter)
     }
     // The second meter arrives with other words; the technician stops after it.
     input = "\nq\n";
-    const link::Words secondMeter = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-    std::vector<link::Words> finished;
-    env.beforeLine = [&](link::VirtualMeterPort &p) {
+    const meter::Words secondMeter = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    std::vector<meter::Words> finished;
+    env.beforeLine = [&](sim::VirtualMeterPort &p) {
         env.clock.runUntilIdle(); // the meter has started with its new words
         finished.push_back(p.meter().words());
         p.meter().setWords(secondMeter);
@@ -707,7 +707,7 @@ TEST_F(Zorcfg, SeriesWritesMeterAfterMeterAndAppendsOneLogLinePerMeter)
         << err.toStdString();
     ASSERT_EQ(finished.size(), 2u);
     EXPECT_EQ(finished[0], kMeterWords);
-    link::Words second = kMeterWords;
+    meter::Words second = kMeterWords;
     second[0] = 1;
     second[2] = 3;
     second[8] = 9;

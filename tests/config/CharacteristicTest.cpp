@@ -1,6 +1,6 @@
 // The characteristic: the stretches of the curve, the threshold lines and the test marker, all
 // from the test display's own steps.
-#include "ConfigTestSupport.h"
+#include "tests/config/ConfigTestSupport.h"
 
 #include "config/Characteristic.h"
 
@@ -70,7 +70,7 @@ TEST_P(Curve, StretchesFromTheMeterReading)
     setPoints(r, c.skalin1, c.skalout1, c.skalin2, c.skalout2);
     r.plusOnly = c.plusOnly;
     const Characteristic ch = characteristicOf(r);
-    EXPECT_EQ(ch.problemEntry, 0);
+    EXPECT_FALSE(ch.problem);
     EXPECT_DOUBLE_EQ(ch.inputFrom, c.inputFrom);
     EXPECT_DOUBLE_EQ(ch.inputTo, c.inputTo);
     ASSERT_EQ(ch.segments.size(), c.segments.size());
@@ -92,18 +92,18 @@ TEST_F(ConfigFixture, NoLineWithoutTwoDifferentInputPoints)
     const struct
     {
         const char *skalin1, *skalout1;
-        int reason;
+        Text reason;
     } rows[] = {
-        {"20", "0", 147}, // equal input points
-        {"abc", "0", 150},
-        {"4", "12,5", 150}, // a display value that is no integer
+        {"20", "0", Text::InputsMustDiffer}, // equal input points
+        {"abc", "0", Text::InputError},
+        {"4", "12,5", Text::InputError}, // a display value that is no integer
     };
     for (const auto &row : rows) {
         r.skalin1 = padField(QString::fromUtf8(row.skalin1));
         r.skalout1 = padField(QString::fromUtf8(row.skalout1));
         const Characteristic ch = characteristicOf(r);
-        EXPECT_EQ(ch.problemEntry, 138) << row.skalin1;
-        EXPECT_EQ(ch.reasonEntry, row.reason) << row.skalin1;
+        EXPECT_EQ(ch.problem, Text::MathError) << row.skalin1;
+        EXPECT_EQ(ch.reason, row.reason) << row.skalin1;
         EXPECT_TRUE(ch.segments.empty());
         EXPECT_FALSE(ch.test);
     }
@@ -132,17 +132,17 @@ struct ThresholdCase
 
 const ThresholdCase kThresholdCases[] = {
     {"NormOnAboveOff", ContactMode::Norm, "800", "500",
-     {{true, 800, SwitchDirection::Rising, 234, QStringLiteral("8,00")},
-      {false, 500, SwitchDirection::Falling, 237, QStringLiteral("5,00")}}},
+     {{true, 800, SwitchDirection::Rising, Text::ContactOnAtOrAbove, QStringLiteral("8,00")},
+      {false, 500, SwitchDirection::Falling, Text::ContactOffAtOrBelow, QStringLiteral("5,00")}}},
     {"NormPutInOrder", ContactMode::Norm, "500", "800",
-     {{true, 800, SwitchDirection::Rising, 234, QStringLiteral("8,00")},
-      {false, 500, SwitchDirection::Falling, 237, QStringLiteral("5,00")}}},
+     {{true, 800, SwitchDirection::Rising, Text::ContactOnAtOrAbove, QStringLiteral("8,00")},
+      {false, 500, SwitchDirection::Falling, Text::ContactOffAtOrBelow, QStringLiteral("5,00")}}},
     {"InvOnBelowOff", ContactMode::Inv, "500", "800",
-     {{true, 500, SwitchDirection::Falling, 228, QStringLiteral("5,00")},
-      {false, 800, SwitchDirection::Rising, 231, QStringLiteral("8,00")}}},
+     {{true, 500, SwitchDirection::Falling, Text::ContactOnAtOrBelow, QStringLiteral("5,00")},
+      {false, 800, SwitchDirection::Rising, Text::ContactOffAtOrAbove, QStringLiteral("8,00")}}},
     {"InvNegative", ContactMode::Inv, "-5", "-5",
-     {{true, -5, SwitchDirection::Falling, 228, QStringLiteral("-0,05")},
-      {false, -5, SwitchDirection::Rising, 231, QStringLiteral("-0,05")}}},
+     {{true, -5, SwitchDirection::Falling, Text::ContactOnAtOrBelow, QStringLiteral("-0,05")},
+      {false, -5, SwitchDirection::Rising, Text::ContactOffAtOrAbove, QStringLiteral("-0,05")}}},
     {"NoneUnderGwno", ContactMode::No, "800", "500", {}},
     {"NoneWhenNoNumber", ContactMode::Norm, "x", "500", {}},
 };

@@ -16,20 +16,30 @@
 namespace zor::config::test {
 
 // Markers in expected event lists next to text entry numbers.
-inline constexpr int kBeep = -1;
-inline constexpr int kClear = -2;
+// What the memo and the beep show, in order: a text entry, a beep, or the memo cleared.
+struct Event
+{
+    enum class Kind { Text, Beep, Clear };
+    Kind kind = Kind::Text;
+    Text entry = Text::WindowTitle;
+    constexpr Event() = default;
+    constexpr Event(Text e) : entry(e) {}
+    constexpr explicit Event(Kind k) : kind(k) {}
+};
+inline constexpr Event kBeep{Event::Kind::Beep};
+inline constexpr Event kClear{Event::Kind::Clear};
 
 // Memo and beeps as the user meets them, in order.
 using zor::test::RecordingEffects;
 
 // Events spelled as text entries (German) and markers.
-inline QStringList expectedEvents(const std::vector<int> &entries)
+inline QStringList expectedEvents(const std::vector<Event> &events)
 {
     QStringList out;
-    for (int e : entries)
-        out << (e == kBeep    ? QStringLiteral("<beep>")
-                : e == kClear ? QStringLiteral("<clear>")
-                              : T(e));
+    for (const Event &e : events)
+        out << (e.kind == Event::Kind::Beep    ? QStringLiteral("<beep>")
+                : e.kind == Event::Kind::Clear ? QStringLiteral("<clear>")
+                                               : T(e.entry));
     return out;
 }
 

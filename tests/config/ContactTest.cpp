@@ -1,4 +1,4 @@
-#include "ConfigTestSupport.h"
+#include "tests/config/ConfigTestSupport.h"
 
 #include "config/Contact.h"
 #include "platform/Error.h"
@@ -86,7 +86,7 @@ TEST_P(ModeClick, StepsModeExchangesAndReports)
     r.relaisOn = QString::fromUtf8(c.on);
     r.relaisOff = QString::fromUtf8(c.off);
     fx.mem << QStringLiteral("an older line");
-    GrenzwertartClick(r, fx);
+    cycleContactMode(r, fx);
     EXPECT_EQ(r.contactMode, c.to);
     EXPECT_EQ(r.relaisOn, QString::fromUtf8(c.onAfter));
     EXPECT_EQ(r.relaisOff, QString::fromUtf8(c.offAfter));
@@ -101,7 +101,7 @@ TEST_F(ConfigFixture, ThreeClicksReturnThresholds)
     r.relaisOn = QStringLiteral(" 1500");
     r.relaisOff = QStringLiteral(" 1000");
     for (int i = 0; i < 3; ++i)
-        GrenzwertartClick(r, fx);
+        cycleContactMode(r, fx);
     EXPECT_EQ(r.contactMode, ContactMode::Norm);
     EXPECT_EQ(r.relaisOn, QStringLiteral(" 1500"));
     EXPECT_EQ(r.relaisOff, QStringLiteral(" 1000"));
@@ -111,7 +111,7 @@ TEST_F(ConfigFixture, ThreeClicksReturnThresholds)
 TEST_F(ConfigFixture, UnparsableThresholdStopsClickAfterModeChange)
 {
     r.relaisOff = QStringLiteral("abc");
-    EXPECT_THROW(GrenzwertartClick(r, fx), ConvertError);
+    EXPECT_THROW(cycleContactMode(r, fx), ConvertError);
     EXPECT_EQ(r.contactMode, ContactMode::Inv);
     EXPECT_EQ(r.relaisOn, QStringLiteral("abc"));
     EXPECT_EQ(r.relaisOff, QStringLiteral(" 2000"));
@@ -126,13 +126,14 @@ TEST_F(ConfigFixture, PolarityToggleActsOnTestDisplayOnly)
     const struct
     {
         const char *caption;
-        int helpEntry;
+        Text help;
         const char *testout;
-    } steps[] = {{"+", 213, "     0"}, {"+ / -", 210, "  -300"}};
+    } steps[] = {{"+", Text::HelpPolarityPositive, "     0"},
+                 {"+ / -", Text::HelpPolarityBoth, "  -300"}};
     for (const auto &step : steps) {
-        polaritaetClick(r, fx);
+        togglePolarity(r, fx);
         EXPECT_EQ(polarityCaption(r), QString::fromUtf8(step.caption));
-        EXPECT_EQ(polaritaetHelpEntry(r), step.helpEntry);
+        EXPECT_EQ(polarityHelp(r), step.help);
         EXPECT_EQ(r.testout, QString::fromUtf8(step.testout));
         EXPECT_DOUBLE_EQ(r.slope, 100);
         EXPECT_EQ(r.zeroDisplay, 0);
@@ -145,14 +146,14 @@ TEST(ContactMode, NamesAndHelpEntries)
     {
         ContactMode mode;
         const char *name;
-        int helpEntry;
-    } rows[] = {{ContactMode::Norm, "gwnorm", 216},
-                {ContactMode::Inv, "gwinv", 219},
-                {ContactMode::No, "gwno", 222}};
+        Text help;
+    } rows[] = {{ContactMode::Norm, "gwnorm", Text::HelpContactNormal},
+                {ContactMode::Inv, "gwinv", Text::HelpContactInverted},
+                {ContactMode::No, "gwno", Text::HelpContactUnused}};
     for (const auto &row : rows) {
         Record r;
         r.contactMode = row.mode;
-        EXPECT_EQ(GrenzwertartHelpEntry(r), row.helpEntry);
+        EXPECT_EQ(contactModeHelp(r), row.help);
         EXPECT_EQ(contactModeName(row.mode), QString::fromUtf8(row.name));
         EXPECT_EQ(contactModeFromName(QString::fromUtf8(row.name)), row.mode);
     }

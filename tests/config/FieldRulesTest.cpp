@@ -1,4 +1,4 @@
-#include "ConfigTestSupport.h"
+#include "tests/config/ConfigTestSupport.h"
 
 #include "config/FieldRules.h"
 #include "platform/Error.h"
@@ -23,7 +23,7 @@ struct ExitCase
     Field field;
     const char *typed;
     Texts expected;
-    std::vector<int> events;
+    std::vector<Event> events;
 };
 
 const ExitCase kExitCases[] = {
@@ -33,14 +33,14 @@ const ExitCase kExitCases[] = {
      Field::Skalin1,
      "25",
      {{Field::Skalin1, "    0"}},
-     {kBeep, 144, kBeep, 147}},
+     {kBeep, Text::ValueOutOfRange, kBeep, Text::InputsMustDiffer}},
     {"Skalin1BelowRange",
      ContactMode::Norm,
      {},
      Field::Skalin1,
      "-25",
      {{Field::Skalin1, "  -20"}},
-     {kBeep, 144}},
+     {kBeep, Text::ValueOutOfRange}},
     {"Skalin1Decimal",
      ContactMode::Norm,
      {},
@@ -54,21 +54,21 @@ const ExitCase kExitCases[] = {
      Field::Skalin2,
      "0",
      {{Field::Skalin2, "   20"}},
-     {kBeep, 147}},
+     {kBeep, Text::InputsMustDiffer}},
     {"Skalin2EqualAsWrittenBack",
      ContactMode::Norm,
      {{Field::Skalin1, "0,1"}, {Field::Testin1, "0"}},
      Field::Skalin2,
      "0,1000000000000001",
      {{Field::Skalin2, "    0"}},
-     {kBeep, 147}},
+     {kBeep, Text::InputsMustDiffer}},
     {"Skalin2PointOnCommaSystem",
      ContactMode::Norm,
      {{Field::Skalin1, "-4"}},
      Field::Skalin2,
      "4.5",
      {{Field::Skalin2, "    0"}},
-     {150}},
+     {Text::InputError}},
     {"Skalout2AboveDisplaySilent",
      ContactMode::Norm,
      {},
@@ -82,7 +82,7 @@ const ExitCase kExitCases[] = {
      Field::Skalout2,
      "-5000",
      {{Field::Skalout2, "-5000"}},
-     {kBeep, 141}},
+     {kBeep, Text::NegativeWithoutMinus}},
     {"Skalout1HalfToEven",
      ContactMode::Norm,
      {},
@@ -96,28 +96,28 @@ const ExitCase kExitCases[] = {
      Field::Skalout1,
      "1-2",
      {{Field::Skalout1, "    0"}},
-     {150}},
+     {Text::InputError}},
     {"Skalout1BeyondIntegerRange",
      ContactMode::Norm,
      {},
      Field::Skalout1,
      "-1E30",
      {{Field::Skalout1, "-2147483648"}},
-     {kBeep, 141}},
+     {kBeep, Text::NegativeWithoutMinus}},
     {"Testin1AboveRange",
      ContactMode::Norm,
      {},
      Field::Testin1,
      "30",
      {{Field::Testin1, "   20"}},
-     {kBeep, 144}},
+     {kBeep, Text::ValueOutOfRange}},
     {"Testin1PointOnCommaSystem",
      ContactMode::Norm,
      {},
      Field::Testin1,
      "4.5",
      {{Field::Testin1, "    0"}},
-     {150}},
+     {Text::InputError}},
     {"RelaisOnBelowMinimum",
      ContactMode::Norm,
      {},
@@ -131,7 +131,7 @@ const ExitCase kExitCases[] = {
      Field::RelaisOn,
      "abc",
      {{Field::RelaisOn, "    0"}, {Field::RelaisOff, "    0"}},
-     {150, kClear}},
+     {Text::InputError, kClear}},
     {"NormOnPullsOffDown",
      ContactMode::Norm,
      {{Field::RelaisOff, " 1500"}},
@@ -239,7 +239,7 @@ TEST_F(ConfigFixture, PointSeparatorSystemReadsAndWritesPoints)
     r.testin1 = QStringLiteral("4,5");
     FieldExit(r, Field::Testin1, fx);
     EXPECT_EQ(r.testin1, QStringLiteral("    0"));
-    EXPECT_EQ(fx.events, expectedEvents({150}));
+    EXPECT_EQ(fx.events, expectedEvents({Text::InputError}));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "ConfigTestSupport.h"
+#include "tests/config/ConfigTestSupport.h"
 
 #include "platform/Error.h"
 

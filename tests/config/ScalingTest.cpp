@@ -1,4 +1,4 @@
-#include "ConfigTestSupport.h"
+#include "tests/config/ConfigTestSupport.h"
 
 #include "platform/Error.h"
 
@@ -19,7 +19,7 @@ struct ScalingCase
     double slope;
     std::int32_t zeroDisplay, fullScaleDisplay;
     const char *testout;
-    std::vector<int> events;
+    std::vector<Event> events;
 };
 
 const ScalingCase kScalingCases[] = {
@@ -44,7 +44,7 @@ const ScalingCase kScalingCases[] = {
      0,
      2000,
      " -2500",
-     {kBeep, 141}},
+     {kBeep, Text::NegativeWithoutMinus}},
     {"BelowMinus1999PlusOnly",
      "0",
      "0",
@@ -57,7 +57,7 @@ const ScalingCase kScalingCases[] = {
      0,
      2000,
      "  0,00",
-     {kBeep, 141}},
+     {kBeep, Text::NegativeWithoutMinus}},
     {"Skalout2BelowMinus1999",
      "0",
      "0",
@@ -70,7 +70,7 @@ const ScalingCase kScalingCases[] = {
      0,
      -5000,
      "  -250",
-     {kBeep, 141}},
+     {kBeep, Text::NegativeWithoutMinus}},
     {"DP4EndsInComma", "0", "0", "20", "2000", "10", 0, false, 100, 0, 2000, " 1000,", {}},
     // Input points very close together: wide arithmetic, limited to ±(2^31 − 1).
     {"CloseInputsPositive",
@@ -98,7 +98,7 @@ const ScalingCase kScalingCases[] = {
      0,
      -2147483647,
      "-2147483647",
-     {kBeep, 141}},
+     {kBeep, Text::NegativeWithoutMinus}},
     {"CloseInputsNegativePlusOnly",
      "0",
      "0",
@@ -111,7 +111,7 @@ const ScalingCase kScalingCases[] = {
      0,
      -2147483647,
      "     0",
-     {kBeep, 141}},
+     {kBeep, Text::NegativeWithoutMinus}},
     {"ZeroPointBeyondRange",
      "1000000000",
      "9999",
@@ -124,7 +124,7 @@ const ScalingCase kScalingCases[] = {
      2147483647,
      2146683727,
      "  9999",
-     {kBeep, 141}},
+     {kBeep, Text::NegativeWithoutMinus}},
     {"HugeTestInput", "0", "0", "20", "2000", "1E300", 4, false, 100, 0, 2000, "  9999", {}},
 };
 
@@ -149,7 +149,7 @@ TEST_P(Recompute, DerivesLineAndTestDisplay)
 
 INSTANTIATE_TEST_SUITE_P(Table, Recompute, ::testing::ValuesIn(kScalingCases), RowName());
 
-// A line that cannot be computed: entry 138 without beep; what was stored before stays.
+// A line that cannot be computed: the math error without a beep; what was stored before stays.
 struct MathErrorCase
 {
     const char *name;
@@ -178,7 +178,7 @@ TEST_P(MathError, KeepsPreviousLineAndGoesOn)
     r.skalin1 = padField(QString::fromUtf8(c.skalin1));
     r.skalin2 = padField(QString::fromUtf8(c.skalin2));
     RecomputeScaling(r, fx);
-    EXPECT_EQ(fx.events, expectedEvents({138}));
+    EXPECT_EQ(fx.events, expectedEvents({Text::MathError}));
     EXPECT_DOUBLE_EQ(r.slope, 1000); // display difference of step 1
     EXPECT_EQ(r.zeroDisplay, -250);
     EXPECT_EQ(r.fullScaleDisplay, 1000);
@@ -298,7 +298,7 @@ TEST_F(ConfigFixture, UnguardedFailuresKeepEarlierSteps)
     nonInteger.skalout1 = QStringLiteral("12,5");
     fx.events.clear();
     EXPECT_THROW(RecomputeScaling(nonInteger, fx), ConvertError); // step 8
-    EXPECT_EQ(fx.events, expectedEvents({138}));
+    EXPECT_EQ(fx.events, expectedEvents({Text::MathError}));
     EXPECT_DOUBLE_EQ(nonInteger.slope, 0);
 
     Record badThreshold = r;
@@ -339,7 +339,7 @@ TEST_P(RangeChange, SetsUnitFullScaleAndSkalin2ThenHints)
     EXPECT_DOUBLE_EQ(r.rangeFullScale, c.fullScale);
     EXPECT_EQ(r.skalin2, QString::fromUtf8(c.skalin2));
     EXPECT_DOUBLE_EQ(r.slope, 2000 / c.fullScale); // recomputed with the new Skalin2
-    EXPECT_EQ(fx.events, expectedEvents({129, 132}));
+    EXPECT_EQ(fx.events, expectedEvents({Text::Hint, Text::HintDeviceTypeOnlyHelps}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RangeChange, ::testing::ValuesIn(kRangeCases), RowName());
@@ -348,7 +348,7 @@ TEST_F(ConfigFixture, RangeEqualToSkalin1ReportsMathError)
 {
     r.skalin1 = padField(QStringLiteral("20"));
     SelectRangeChange(r, 1, fx);
-    EXPECT_EQ(fx.events, expectedEvents({138, 129, 132}));
+    EXPECT_EQ(fx.events, expectedEvents({Text::MathError, Text::Hint, Text::HintDeviceTypeOnlyHelps}));
 }
 
 TEST_F(ConfigFixture, SelectDecimalPointChecksOneAndRecomputesOnlyOnChange)

@@ -1,6 +1,6 @@
 // The history store: a record comes back as it went in, newest first, and two programs write
 // into one database.
-#include "SampleRecord.h"
+#include "tests/support/SampleRecord.h"
 
 #include "history/HistoryStore.h"
 #include "platform/Error.h"
@@ -88,7 +88,7 @@ TEST(HistoryStore, TwoProgramsWriteIntoOneDatabase)
 
 TEST(HistoryStore, WordsAsTextRejectAnythingButSixteenWords)
 {
-    EXPECT_EQ(wordsFromText(link::wordsText(test::kFoundWords)), test::kFoundWords);
+    EXPECT_EQ(wordsFromText(meter::wordsText(test::kFoundWords)), test::kFoundWords);
     for (const char *bad : {"", "1 2 3", "7 0 8300 2049 128 2 3048 2948 48879 10000 12000 10000 12000 11000 10900 65536",
                             "7 0 8300 2049 128 2 3048 2948 48879 10000 12000 10000 12000 11000 10900 x",
                             "7 0 8300 2049 128 2 3048 2948 48879 10000 12000 10000 12000 11000 10900 1 1"})

@@ -1,7 +1,7 @@
 // The meter history of the task dialog's tasks: what the meter held before and after, a write
 // cut at its last reply byte, the restore after a broken calibration, a store that cannot be
 // written, and the read-back after a write.
-#include "../tasks/TaskFixture.h"
+#include "tests/support/TaskFixture.h"
 
 #include "history/HistoryStore.h"
 #include "history/TaskRecorder.h"
@@ -16,7 +16,7 @@ using namespace zor::test;
 
 namespace {
 
-constexpr int kLastWriteReplyByte = link::kWriteReplyBytes - 1;
+constexpr int kLastWriteReplyByte = meter::kWriteReplyBytes - 1;
 
 class Recording : public TaskFixture
 {
@@ -55,11 +55,11 @@ protected:
         return records.value(0);
     }
 
-    link::Words encoded()
+    meter::Words encoded()
     {
-        link::DeviceBlock block;
+        meter::DeviceBlock block;
         block.ParamWords = kMeterWords;
-        link::EncodeConfiguration(block, host.rec);
+        meter::EncodeConfiguration(block, host.rec);
         return block.ParamWords;
     }
 };
@@ -89,7 +89,7 @@ TEST_F(Recording, AReplyCutAtItsLastByteKeepsTheWordsAsFoundAndTheFailure)
     ASSERT_EQ(infoColour(), kRed);
     const history::TaskRecord r = newest();
     EXPECT_FALSE(r.done);
-    EXPECT_EQ(r.failure, T(345));
+    EXPECT_EQ(r.failure, T(Text::ReceiveError));
     EXPECT_EQ(r.asFound, kMeterWords);
     EXPECT_EQ(r.asLeft, encoded());
     EXPECT_FALSE(r.asLeftAcknowledged);
@@ -110,7 +110,7 @@ TEST_F(Recording, RestoreGivesABrokenCalibrationTheWordsAsFoundBack)
     EXPECT_EQ(broken.gainReading, 1998);
     EXPECT_EQ(form.sequence().wordsToGiveBack(), kMeterWords);
     form.close();
-    const link::Words calibrated = meterWordsAfterRestart();
+    const meter::Words calibrated = meterWordsAfterRestart();
     ASSERT_NE(calibrated[0], kMeterWords[0]);
     ASSERT_NE(calibrated[2], kMeterWords[2]);
 
@@ -177,7 +177,7 @@ TEST_F(Recording, AStoreThatCannotBeWrittenGivesOneWarningAndTheTaskGoesOn)
         useStore(path);
         open(Task::Write);
         runReadAndWrite();
-        EXPECT_EQ(info(), QStringList{T(360)});
+        EXPECT_EQ(info(), QStringList{T(Text::WriteSucceeded)});
         EXPECT_EQ(meterWordsAfterRestart(), encoded());
         ASSERT_EQ(warnings.size(), 1);
         EXPECT_TRUE(warnings[0].contains(path)) << warnings[0].toStdString();
@@ -196,7 +196,7 @@ TEST_F(Recording, ReadBackAfterWriteCatchesAWordTheMeterDidNotStore)
         std::set<int> unstored;
         QStringList info;
     } rows[] = {
-        {"all stored", {}, {T(360), QStringLiteral("Zurückgelesen: alle 16 Wörter wie geschrieben.")}},
+        {"all stored", {}, {T(Text::WriteSucceeded), QStringLiteral("Zurückgelesen: alle 16 Wörter wie geschrieben.")}},
         {"word 13 not stored",
          {13},
          {QStringLiteral("Fehler: das Gerät hat nicht alle Wörter gespeichert!"),
@@ -233,7 +233,7 @@ TEST_F(Recording, ACalibrationReadsBackAfterItsFinalWriteWhenAsked)
     EXPECT_FALSE(form.sequence().wordsToGiveBack()) << "the meter took its new calibration";
     clock.advance(1500);
     finishPass();
-    EXPECT_EQ(info(), (QStringList{T(372), QStringLiteral("Zurückgelesen: alle 16 Wörter wie geschrieben.")}));
+    EXPECT_EQ(info(), (QStringList{T(Text::CalibrationSucceeded), QStringLiteral("Zurückgelesen: alle 16 Wörter wie geschrieben.")}));
     EXPECT_EQ(infoColour(), kLime);
     const history::TaskRecord r = newest();
     EXPECT_TRUE(r.done);

@@ -2,7 +2,7 @@
 
 #include "link/Link.h"
 #include "link/TransferCycle.h"
-#include "link/VirtualMeter.h"
+#include "sim/VirtualMeter.h"
 #include "platform/VirtualClock.h"
 #include "texts/TextTable.h"
 
@@ -21,6 +21,7 @@ inline void PrintTo(const QString &s, std::ostream *os)
 }
 
 namespace zor::link::test {
+using namespace zor::sim;
 
 // The virtual meter's port, logging every operation the program asks for with its time [ms].
 class RecordingPort : public VirtualMeterPort

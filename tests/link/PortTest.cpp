@@ -1,4 +1,4 @@
-#include "LinkFixture.h"
+#include "tests/link/LinkFixture.h"
 
 #include "link/QSerialPortBackend.h"
 #include "platform/Error.h"
@@ -6,6 +6,7 @@
 #include <set>
 
 namespace zor::link::test {
+using namespace zor::sim;
 namespace {
 
 QStringList eventNames(const std::vector<LineEvent> &events)

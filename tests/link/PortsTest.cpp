@@ -6,7 +6,7 @@
 #include "link/PortAssignments.h"
 #include "link/PortCatalogue.h"
 #include "link/QSerialPortBackend.h"
-#include "link/VirtualMeter.h"
+#include "sim/VirtualMeter.h"
 #include "platform/Error.h"
 #include "platform/UserSettings.h"
 #include "platform/VirtualClock.h"
@@ -365,8 +365,8 @@ TEST(OpenFailure, SetInterfaceLinesAddsTheCauseAfterItsTwoLinesAndForgetsItAfter
 {
     zor::FillTextTable();
     zor::VirtualClock clock;
-    Link link(clock, std::make_unique<VirtualMeterPort>(clock));
-    auto &port = static_cast<VirtualMeterPort &>(link.port());
+    Link link(clock, std::make_unique<zor::sim::VirtualMeterPort>(clock));
+    auto &port = static_cast<zor::sim::VirtualMeterPort &>(link.port());
     QStringList lines;
     link.reportLine = [&](const QString &line) { lines << line; };
     port.cannotOpen = {1};

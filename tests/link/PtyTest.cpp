@@ -3,7 +3,7 @@
 #include "RealTime.h"
 
 #include "link/Link.h"
-#include "link/PtyMeterServer.h"
+#include "sim/PtyMeterServer.h"
 #include "link/QSerialPortBackend.h"
 #include "link/TransferCycle.h"
 #include "platform/Error.h"
@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 namespace zor::link::test {
+using namespace zor::sim;
 namespace {
 
 class PtyTest : public ::testing::Test

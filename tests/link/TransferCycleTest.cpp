@@ -1,8 +1,9 @@
-#include "LinkFixture.h"
+#include "tests/link/LinkFixture.h"
 
 #include <functional>
 
 namespace zor::link::test {
+using namespace zor::sim;
 namespace {
 
 // Entries of a "<ms> <text>" log from t0 on, with times relative to t0, up to limit [ms].

@@ -1,14 +1,14 @@
 // The calibrate-and-write task: start values, offset and gain readings, the three write passes
 // and the line switching of every step.
-#include "TaskFixture.h"
+#include "tests/support/TaskFixture.h"
 
 using namespace zor;
 using namespace zor::test;
-using link::LineEvent;
+using sim::LineEvent;
 
 namespace {
 
-constexpr link::Words kStartWords = {0, 0, 8192, 2048, 128, 0, 8192, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr meter::Words kStartWords = {0, 0, 8192, 2048, 128, 0, 8192, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 class Calibration : public TaskFixture
 {
@@ -30,8 +30,8 @@ protected:
         form.weiterbutton->click();
         finishPass();
         clock.advance(1500);
-        ASSERT_EQ(info(), (QStringList{zor::T(381), com1(387)}));
-        ASSERT_EQ(form.Label1->text(), zor::T(381));
+        ASSERT_EQ(info(), (QStringList{zor::T(Text::Initialise), com1(Text::WriteDataTo)}));
+        ASSERT_EQ(form.Label1->text(), zor::T(Text::Initialise));
         finishPass();
         m_stepStart = clock.nowMs();
     }
@@ -54,7 +54,7 @@ protected:
         reachGainStep(offset);
         confirmReading(gain);
     }
-    QStringList stepLines(int entry) const { return {zor::T(entry), zor::T(366), zor::T(369)}; }
+    QStringList stepLines(Text entry) const { return {zor::T(entry), zor::T(Text::WaitForStableReading), zor::T(Text::ConfirmWithEnter)}; }
     std::vector<LineEvent> stepTimeline() { return linesSince(m_stepStart); }
 
     qint64 m_stepStart = 0;
@@ -63,8 +63,8 @@ protected:
 TEST_F(Calibration, WholeTask)
 {
     reachOffsetStep();
-    EXPECT_EQ(info(), stepLines(363));
-    EXPECT_EQ(form.Label1->text(), zor::T(363));
+    EXPECT_EQ(info(), stepLines(Text::AdjustOffset));
+    EXPECT_EQ(form.Label1->text(), zor::T(Text::AdjustOffset));
     EXPECT_EQ(infoColour(), kLime);
     EXPECT_TRUE(shown(form.KalPan));
     EXPECT_TRUE(shown(form.Anzeige));
@@ -82,24 +82,24 @@ TEST_F(Calibration, WholeTask)
     EXPECT_EQ(focused(), form.OKButton);
 
     confirm();
-    EXPECT_EQ(info(), (stepLines(363) + QStringList{zor::T(390), com1(387)}));
+    EXPECT_EQ(info(), (stepLines(Text::AdjustOffset) + QStringList{zor::T(Text::CalibratingOffset), com1(Text::WriteDataTo)}));
     EXPECT_TRUE(shown(form.KalPan)) << "the prompt stays during the write pass";
     EXPECT_FALSE(shown(form.Anzeige));
     EXPECT_FALSE(shown(form.OKButton));
     finishPass();
-    EXPECT_EQ(info(), stepLines(375));
-    EXPECT_EQ(form.Label1->text(), zor::T(375));
+    EXPECT_EQ(info(), stepLines(Text::AdjustGain));
+    EXPECT_EQ(form.Label1->text(), zor::T(Text::AdjustGain));
     EXPECT_EQ(focused(), form.Anzeige);
     EXPECT_EQ(form.Anzeige->editText(), QStringLiteral("   -3")) << "keeps the last reading";
-    link::Words afterOffset = kStartWords;
+    meter::Words afterOffset = kStartWords;
     afterOffset[0] = 65533;
     EXPECT_EQ(meterWordsAfterRestart(), afterOffset);
 
     typeReading(QStringLiteral(" 1998"));
     confirm();
-    EXPECT_EQ(info(), (stepLines(375) + QStringList{zor::T(393), zor::T(396), com1(387)}));
+    EXPECT_EQ(info(), (stepLines(Text::AdjustGain) + QStringList{zor::T(Text::CalibratingGain), zor::T(Text::ConfigurationReceived), com1(Text::WriteDataTo)}));
     finishPass();
-    EXPECT_EQ(info(), QStringList{zor::T(372)});
+    EXPECT_EQ(info(), QStringList{zor::T(Text::CalibrationSucceeded)});
     EXPECT_EQ(form.Label1->text(), QString());
     EXPECT_EQ(infoColour(), kLime);
     EXPECT_FALSE(shown(form.KalPan));
@@ -108,13 +108,13 @@ TEST_F(Calibration, WholeTask)
     EXPECT_TRUE(shown(form.Fertigbutton));
     EXPECT_EQ(focused(), form.Fertigbutton);
 
-    link::DeviceBlock expected;
+    meter::DeviceBlock expected;
     expected.ParamWords = kStartWords;
     expected.ParamWords[0] = 65533;
     expected.ParamWords[2] = 8200;
     expected.OffsetReading = -3;
     expected.GainFactor = 8200;
-    link::EncodeConfiguration(expected, host.rec);
+    meter::EncodeConfiguration(expected, host.rec);
     EXPECT_EQ(meterWordsAfterRestart(), expected.ParamWords);
     EXPECT_EQ(expected.ParamWords[8], 0);
     EXPECT_NE(expected.ParamWords[6], 3048) << "the thresholds use the new offset and gain";
@@ -196,7 +196,7 @@ TEST_F(Calibration, OffsetReadings)
         typeReading(QString::fromLatin1(row.typed));
         EXPECT_EQ(form.Anzeige->editText(), QString::fromLatin1(row.shown));
         EXPECT_EQ(form.sequence().block().ParamWords[0], row.word);
-        EXPECT_EQ(info().contains(zor::T(150)), row.inputError);
+        EXPECT_EQ(info().contains(zor::T(Text::InputError)), row.inputError);
         form.close();
         clock.advance(3000);
     }
@@ -212,7 +212,7 @@ TEST_F(Calibration, EnterThenLeavingTheFieldChangesNothingMore)
             reachOffsetStep();
         typeReading(gainStep ? QStringLiteral(" 1000") : QStringLiteral("   -3"));
         const QStringList lines = info();
-        const link::DeviceBlock block = form.sequence().block();
+        const meter::DeviceBlock block = form.sequence().block();
         form.Anzeige->setFocus();
         form.Info->setFocus(); // leaving the field runs its exit handler once more
         EXPECT_EQ(info(), lines);

@@ -1,6 +1,6 @@
 // What the sequence tells its users besides the dialog: the end of a task, once, when the dialog
 // shows it, and the calibration's wish for a display reading.
-#include "TaskFixture.h"
+#include "tests/support/TaskFixture.h"
 
 #include <functional>
 #include <optional>
@@ -26,8 +26,8 @@ protected:
         form.sequence().onTaskEnded = [this](bool ok) {
             ends.push_back({ok, shown(form.nochmalbutton), infoColour()});
         };
-        form.sequence().onReadingWanted = [this](int entry) {
-            wanted.push_back(entry);
+        form.sequence().onReadingWanted = [this](tasks::CalibrationStep step) {
+            wanted.push_back(step);
             EXPECT_EQ(focused(), form.Anzeige) << "the field takes the reading now";
         };
     }
@@ -41,7 +41,7 @@ protected:
     }
 
     std::vector<End> ends;
-    std::vector<int> wanted;
+    std::vector<tasks::CalibrationStep> wanted;
 };
 
 TEST_F(TaskEnd, IsToldOnceWhenTheDialogShowsTheEnd)
@@ -136,7 +136,7 @@ TEST_F(TaskEnd, TheCalibrationWantsTheOffsetThenTheGainReading)
 {
     open(Task::CalibrateAndWrite);
     calibrate(false);
-    EXPECT_EQ(wanted, (std::vector<int>{363, 375}));
+    EXPECT_EQ(wanted, (std::vector{tasks::CalibrationStep::Offset, tasks::CalibrationStep::Gain}));
     EXPECT_EQ(form.sequence().block().OffsetReading, -3);
     EXPECT_EQ(form.sequence().block().GainFactor, 8200);
 }

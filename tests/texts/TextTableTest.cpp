@@ -6,6 +6,7 @@
 
 using zor::Language;
 using zor::T;
+using zor::Text;
 
 namespace {
 
@@ -15,7 +16,7 @@ protected:
     static void SetUpTestSuite() { zor::FillTextTable(); }
     void TearDown() override { Language = 0; }
 
-    static QString in(int language, int entry)
+    static QString in(int language, Text entry)
     {
         Language = language;
         return T(entry);
@@ -25,48 +26,48 @@ protected:
 struct TextCase
 {
     const char *name;
-    int entry;
+    Text entry;
     const char *german;
     const char *english;
 };
 
 // Texts whose blanks, quotes or spellings are easily lost.
 const TextCase kTexts[] = {
-    {"TitleBlankRuns", 0, "ZOR digitales Messgerät 48x24   Programmierung  V6.0",
+    {"TitleBlankRuns", Text::WindowTitle, "ZOR digitales Messgerät 48x24   Programmierung  V6.0",
      "ZOR digital display 48x24    configuration  V6.0"},
-    {"AccessKeyInMenu", 21, "E&xit Programm (Ende)", "e&xit program (quit)"},
-    {"LeadingAndTrailingBlank", 60, " Eingangsbereich ", " input range "},
-    {"WarningEndsInQuotedMinus", 141,
+    {"AccessKeyInMenu", Text::MenuExit, "E&xit Programm (Ende)", "e&xit program (quit)"},
+    {"LeadingAndTrailingBlank", Text::RangeBoxCaption, " Eingangsbereich ", " input range "},
+    {"WarningEndsInQuotedMinus", Text::NegativeWithoutMinus,
      "!!!WARNUNG!!! Werte negativer als -1999 werden am Gerät baurtbedingt ohne MINUS angezeigt "
      "!!!",
      "!!!WARNING!!! values below -1999 are shown without\"-\""},
-    {"Paramter", 174, " Meßgerät parametrieren (angezeigte Konfiguration als Paramter übernehmen)",
+    {"Paramter", Text::HelpWrite, " Meßgerät parametrieren (angezeigte Konfiguration als Paramter übernehmen)",
      " configure device (send this configuration to device)"},
-    {"Paramtrieren", 177, " Meßgerät kalibrieren und mit angezeigter Konfiguration paramtrieren",
+    {"Paramtrieren", Text::HelpCalibrateAndWrite, " Meßgerät kalibrieren und mit angezeigter Konfiguration paramtrieren",
      " calibrate device and send this configuration to the device"},
-    {"Dezimal", 204,
+    {"Dezimal", Text::HelpContactOnWithoutPoint,
      " digitale Anzeige(ohne Dezimalpunkt), ab welcher der Grenzkontakt einschaltet",
      " displayed data (dezimal point ignored) when limit contact is switching on"},
-    {"Diplayed", 210, " Anzeigebereich  -  Momentan: positive und negative Werte",
+    {"Diplayed", Text::HelpPolarityBoth, " Anzeigebereich  -  Momentan: positive und negative Werte",
      " diplayed data range - currently: positive and negative values"},
-    {"EndsInQuotedZero", 213,
+    {"EndsInQuotedZero", Text::HelpPolarityPositive,
      " Anzeigebereich  -  Momentan: nur positive Werte; negative  Werte werden als 0 angezeigt!",
      " displayed data range - currently: only positive values; negative values are shown as "
      "\"0\""},
-    {"TwoLeadingOneTrailingBlank", 228,
+    {"TwoLeadingOneTrailingBlank", Text::ContactOnAtOrBelow,
      "  Kontakt ON bei Anzeige <= ", "  contact ON at display <= "},
-    {"TwoLeadingBlanks", 246, "  kann nicht geöffnet werden", "  -error opening port-"},
-    {"Transfered", 354, "ausgelesene Daten wurden als Vorgabeparameter übernommen",
+    {"TwoLeadingBlanks", Text::CannotBeOpened, "  kann nicht geöffnet werden", "  -error opening port-"},
+    {"Transfered", Text::ReadTakenOver, "ausgelesene Daten wurden als Vorgabeparameter übernommen",
      "received configuration transfered to desktop"},
-    {"EnglishExplicitlyEmpty", 357, "Rundungsfehler möglich!", ""},
-    {"Successfull", 360, "Das Gerät wurde mit den Vorgabewerten erfolgreich parametriert!",
+    {"EnglishExplicitlyEmpty", Text::RoundingErrors, "Rundungsfehler möglich!", ""},
+    {"Successfull", Text::WriteSucceeded, "Das Gerät wurde mit den Vorgabewerten erfolgreich parametriert!",
      "device configuration successfull"},
-    {"EnglishTrailingBlank", 366,
+    {"EnglishTrailingBlank", Text::WaitForStableReading,
      "Bitte auf einen stabilen Anzeigewert warten (dauert wenige Sekunden)!",
      "please wait for the reading to stabilize! "},
-    {"LastFilled", 405, "nicht benutzt", "not used"},
-    {"UnfilledFirst", 33, "", ""},
-    {"UnfilledLast", 450, "", ""},
+    {"LastFilled", Text::NotUsed, "nicht benutzt", "not used"},
+    {"UnfilledFirst", Text(33), "", ""},
+    {"UnfilledLast", Text(450), "", ""},
 };
 
 class TextSpot : public TextTable, public ::testing::WithParamInterface<TextCase>
@@ -85,11 +86,13 @@ INSTANTIATE_TEST_SUITE_P(Entries, TextSpot, ::testing::ValuesIn(kTexts),
 
 TEST_F(TextTable, EqualEntriesAgreeInBothLanguages)
 {
-    const std::pair<int, int> pairs[] = {{12, 36}, {333, 339}, {336, 342}};
+    const std::pair<Text, Text> pairs[] = {{Text::MenuHelp, Text::MenuHelpItem},
+                                           {Text::ConnectionOkUnused, Text::ConnectionOk},
+                                           {Text::DataOkUnused, Text::DataOk}};
     for (const auto &[a, b] : pairs)
         for (int language : {0, 1}) {
-            EXPECT_EQ(in(language, a), in(language, b)) << a << " vs " << b;
-            EXPECT_FALSE(in(language, a).isEmpty()) << a;
+            EXPECT_EQ(in(language, a), in(language, b)) << zor::slotOf(a) << " vs " << zor::slotOf(b);
+            EXPECT_FALSE(in(language, a).isEmpty()) << zor::slotOf(a);
         }
 }
 
@@ -124,24 +127,24 @@ TEST_F(TextTable, FillingAgainChangesNothing)
 
 TEST_F(TextTable, LookupsOutsideTheTableStaySafe)
 {
-    EXPECT_EQ(in(2, 3), in(0, 3)) << "a language above 1 reads German";
-    EXPECT_EQ(in(-1, 3), in(0, 3)) << "a negative language reads German";
+    EXPECT_EQ(in(2, Text::MenuFile), in(0, Text::MenuFile)) << "a language above 1 reads German";
+    EXPECT_EQ(in(-1, Text::MenuFile), in(0, Text::MenuFile)) << "a negative language reads German";
     for (int entry : {-3, -1, 453, 100000})
         for (int language : {0, 1})
-            EXPECT_TRUE(in(language, entry).isEmpty()) << entry;
-    EXPECT_TRUE(in(1, 450).isEmpty());
+            EXPECT_TRUE(in(language, Text(entry)).isEmpty()) << entry;
+    EXPECT_TRUE(in(1, Text(450)).isEmpty()) << "an unfilled entry";
 }
 
 TEST_F(TextTable, OverwriteQuestionKeepsItsBlanksAroundTheFileName)
 {
     Language = 0;
     EXPECT_EQ(
-        zor::FormatText(189, QStringLiteral("C:\\mess\\probe.dig")),
+        zor::FormatText(Text::OverwriteQuestion, QStringLiteral("C:\\mess\\probe.dig")),
         QStringLiteral(" Die Datei C:\\mess\\probe.dig  existiert bereits !!!  Überschreiben ?"));
     Language = 1;
-    EXPECT_EQ(zor::FormatText(189, QStringLiteral("probe.dig")),
+    EXPECT_EQ(zor::FormatText(Text::OverwriteQuestion, QStringLiteral("probe.dig")),
               QStringLiteral(" the file probe.dig already exists ! Overwrite ?"));
-    EXPECT_EQ(zor::FormatText(189, QStringLiteral("100%s %1 ä.dig")),
+    EXPECT_EQ(zor::FormatText(Text::OverwriteQuestion, QStringLiteral("100%s %1 ä.dig")),
               QStringLiteral(" the file 100%s %1 ä.dig already exists ! Overwrite ?"))
         << "the name is taken literally";
 }
@@ -156,11 +159,17 @@ TEST_F(TextTable, CaptionMapNamesEachElementOnceWithAFilledEntry)
         EXPECT_FALSE(in(1, row.entry).isEmpty()) << row.objectName;
     }
 
-    const std::pair<std::string, int> spots[] = {
-        {"Form1", 0},   {"MLanguage", 9}, {"Hilfe2", 36}, {"Label1", 84},      {"Label7", 84},
-        {"Label2", 87}, {"Label9", 87},   {"Label5", 90}, {"Label6", 90},      {"Label10", 90},
-        {"Typ", 63},    {"artlabel", 78}, {"About1", 39}, {"KalParButt", 108},
+    // clang-format off
+    const std::pair<std::string, Text> spots[] = {
+        {"Form1", Text::WindowTitle},      {"MLanguage", Text::MenuLanguage},
+        {"Hilfe2", Text::MenuHelpItem},    {"About1", Text::MenuAbout},
+        {"Label1", Text::InputSignal},     {"Label7", Text::InputSignal},
+        {"Label2", Text::Display},         {"Label9", Text::Display},
+        {"Label5", Text::DisplayedAs},     {"Label6", Text::DisplayedAs},
+        {"Label10", Text::DisplayedAs},    {"Typ", Text::DeviceTypeLabel},
+        {"artlabel", Text::ContactTypeLabel}, {"KalParButt", Text::CalibrateButton},
     };
+    // clang-format on
     for (const auto &[name, entry] : spots) {
         const auto row = std::find_if(map.begin(), map.end(),
                                       [&](const auto &r) { return r.objectName == name; });

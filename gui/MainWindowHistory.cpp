@@ -1,0 +1,180 @@
+// The main window's part of the meter history: recording the task dialog's tasks, the history
+// window and its actions (take words, restore, report), the read-back option, and giving a
+// meter back its words when a calibration stopped half-way.
+#include "config/Scaling.h"
+#include "report/ServiceReport.h"
+#include "link/Link.h"
+#include "link/Port.h"
+#include "platform/Desktop.h"
+#include "platform/Guard.h"
+#include "platform/UserSettings.h"
+#include "gui/MainWindowHistory.h"
+#include "gui/TaskDialog.h"
+#include "texts/Phrase.h"
+#include "ui_MainWindow.h"
+
+#include <QAction>
+
+using zor::Phrase;
+using zor::say;
+using zor::config::Effects;
+using zor::config::Record;
+namespace hi = zor::history;
+
+namespace {
+
+const QString kVerifyKey = QStringLiteral("tasks/verifyAfterWrite");
+
+constexpr Phrase kHistoryItem{"&Verlauf…", "&history…"};
+constexpr Phrase kVerifyItem{"&Nach dem Schreiben zurücklesen", "&verify after write"};
+constexpr Phrase kTaken{"Gerätedaten %1 aus dem Verlauf (Nr. %2, %3) übernommen",
+                        "device data %1 taken from the history (no. %2, %3)"};
+constexpr Phrase kFound{"wie vorgefunden", "as found"};
+constexpr Phrase kLeft{"wie hinterlassen", "as left"};
+constexpr Phrase kReportSaved{"Bericht gespeichert: %1", "report saved: %1"};
+constexpr Phrase kGiveBackQuestion{
+    "Die Kalibrierung wurde nicht abgeschlossen: das Gerät hält jetzt die zuletzt geschriebenen "
+    "Wörter (%1), seine bisherige Kalibrierung ist verloren.\n\n"
+    "Die Gerätedaten wie vorgefunden (%2) zurückschreiben?",
+    "The calibration did not complete: the device now holds the words written last (%1), its "
+    "former calibration is lost.\n\nWrite the device data as found (%2) back?"};
+constexpr Phrase kKeeps{"Das Gerät hält die zuletzt geschriebenen Wörter (%1). Seine Daten wie "
+                        "vorgefunden stehen im Verlauf (Kommunikation, Verlauf…).",
+                        "the device holds the words written last (%1). Its data as found are in "
+                        "the history (communication, history…)."};
+constexpr Phrase kNotGivenBack{"Das Zurückschreiben ist nicht gelungen. Die Gerätedaten wie "
+                               "vorgefunden stehen im Verlauf (Kommunikation, Verlauf…).",
+                               "writing back failed. The device data as found are in the "
+                               "history (communication, history…)."};
+const zor::Desktop::FileFilter kPdfFilter{QStringLiteral("PDF  *.pdf"), QStringLiteral("*.pdf")};
+
+} // namespace
+
+void MainWindow::attachHistory(TaskDialog &taskForm)
+{
+    if (!m_history) m_history = std::make_unique<HistoryParts>();
+    HistoryParts &h = *m_history;
+    h.taskForm = &taskForm;
+    h.recorder = std::make_unique<hi::TaskRecorder>(h.store, [this] {
+        return hi::TaskContext{QStringLiteral("zor48x24"), m_link.PortName,
+                               m_link.port().deviceName(m_link.PortNumber), record().rangeIndex,
+                               ConfigFileName, std::nullopt};
+    });
+    h.recorder->onWarning = [this](const QString &line) { appendMem(line); };
+    h.recorder->onRecorded = [this](qint64 id) {
+        if (m_history->window && m_history->window->isVisible()) {
+            m_history->window->refresh();
+            m_history->window->choose(id);
+        }
+    };
+    taskForm.sequence().setObserver(h.recorder.get());
+    m_ui->MenuePruefen->setChecked(zor::userSettings()->value(kVerifyKey, false).toBool());
+}
+
+std::optional<zor::meter::Words> MainWindow::restoreWords() const
+{
+    return m_history ? m_history->restore : std::nullopt;
+}
+
+bool MainWindow::verifyAfterWrite() const
+{
+    return m_ui->MenuePruefen->isChecked();
+}
+
+void MainWindow::applyHistoryLanguage(int language)
+{
+    m_ui->MenueVerlauf->setText(say(kHistoryItem, language));
+    m_ui->MenuePruefen->setText(say(kVerifyItem, language));
+    if (m_history && m_history->window) m_history->window->applyLanguage();
+}
+
+void MainWindow::MenuePruefenClick()
+{
+    zor::userSettings()->setValue(kVerifyKey, m_ui->MenuePruefen->isChecked());
+}
+
+void MainWindow::runTaskDialog()
+{
+    if (!m_windows.taskDialog) return;
+    runModal(*m_windows.taskDialog);
+    offerGiveBack();
+}
+
+void MainWindow::offerGiveBack()
+{
+    if (!m_history || !m_history->taskForm) return;
+    zor::tasks::TaskSequence &sequence = m_history->taskForm->sequence();
+    const std::optional<zor::meter::Words> words = sequence.wordsToGiveBack();
+    if (!words) return;
+    const QString written = zor::meter::wordsText(sequence.lastWritten());
+    const auto answer = zor::desktop().askYesNoCancel(
+        say(kGiveBackQuestion).arg(written, zor::meter::wordsText(*words)));
+    if (answer != zor::Desktop::Answer::Yes) {
+        sequence.forgetWordsToGiveBack();
+        appendMem(say(kKeeps).arg(written));
+        return;
+    }
+    m_history->restore = words;
+    m_history->taskForm->startOnShow();
+    runModal(*m_history->taskForm);
+    m_history->restore.reset();
+    if (sequence.wordsToGiveBack()) {
+        sequence.forgetWordsToGiveBack();
+        appendMem(say(kNotGivenBack));
+    }
+}
+
+void MainWindow::MenueVerlaufClick()
+{
+    if (!m_history) return;
+    HistoryParts &h = *m_history;
+    if (!h.window) {
+        h.window = std::make_unique<HistoryWindow>(h.store, this);
+        connect(h.window.get(), &HistoryWindow::takeWords, this,
+                [this](const hi::TaskRecord &r, bool asLeft) {
+                    zor::guarded([&] { takeRecordedWords(r, asLeft); });
+                });
+        connect(h.window.get(), &HistoryWindow::restoreRequested, this,
+                [this](const hi::TaskRecord &r) { zor::guarded([&] { restoreRecord(r); }); });
+        connect(h.window.get(), &HistoryWindow::reportRequested, this,
+                [this](const hi::TaskRecord &r) { zor::guarded([&] { saveReport(r); }); });
+    }
+    h.window->refresh();
+    h.window->show();
+    h.window->raise();
+    h.window->activateWindow();
+}
+
+void MainWindow::takeRecordedWords(const hi::TaskRecord &r, bool asLeft)
+{
+    const std::optional<zor::meter::Words> &words = asLeft ? r.asLeft : r.asFound;
+    if (!words) return;
+    onRecord([&](Record &rec, Effects &fx) {
+        if (r.rangeIndex >= 0) {
+            rec.rangeIndex = r.rangeIndex;
+            zor::config::ApplyInputRange(rec);
+        }
+        zor::meter::DeviceBlock block;
+        block.ReadWords = *words;
+        zor::meter::DecodeConfiguration(block, rec, fx);
+    });
+    showPortName();
+    appendMem(say(kTaken).arg(say(asLeft ? kLeft : kFound)).arg(r.id).arg(hi::timeText(r)));
+}
+
+void MainWindow::restoreRecord(const hi::TaskRecord &r)
+{
+    if (!r.asFound || !m_history->taskForm) return;
+    m_history->restore = r.asFound;
+    runModal(*m_history->taskForm);
+    m_history->restore.reset();
+}
+
+void MainWindow::saveReport(const hi::TaskRecord &r)
+{
+    const auto path = zor::desktop().saveFileName({kPdfFilter}, QStringLiteral("pdf"),
+                                                  QStringLiteral("zor-report-%1").arg(r.id));
+    if (!path) return;
+    zor::report::writeReportPdf(r, *path);
+    appendMem(say(kReportSaved).arg(*path));
+}

@@ -1,0 +1,278 @@
+#include "meter/MeterLimits.h"
+
+#include "config/Numbers.h"
+#include "config/Scaling.h"
+#include "platform/Error.h"
+#include "texts/Phrase.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace zor::meter {
+
+namespace {
+
+constexpr double kInputLimit = 100.0; // the widest input range, 100 mA
+using config::kDecimalPointMax;
+using config::kDisplayFieldMin;
+using config::kDisplayMax;
+constexpr qint32 kThresholdMin = config::kDisplayMin;
+constexpr qint32 kZeroLimit = 32767; // word 1 holds −ZeroDisplay in 16 bits
+constexpr quint16 kFlagBits = kBipolarBit | kInvertedBit;
+
+// The fields as the user knows them, in both languages, with their names in the program.
+struct Field
+{
+    Phrase label;
+    const char *name;
+};
+constexpr Field kRange{{"Geräte-Typ", "type"}, "SelectRange"};
+constexpr Field kDecimalPoint{{"Dezimalpunkt", "decimal point"}, "DecimalPoint"};
+constexpr Field kSkalin1{{"Eingangssignal (1)", "input signal (1)"}, "Skalin1"};
+constexpr Field kSkalin2{{"Eingangssignal (2)", "input signal (2)"}, "Skalin2"};
+constexpr Field kSkalout1{{"Anzeige (1)", "display (1)"}, "Skalout1"};
+constexpr Field kSkalout2{{"Anzeige (2)", "display (2)"}, "Skalout2"};
+constexpr Field kRelaisOn{{"Grenzwert ON", "limit ON"}, "RelaisOn"};
+constexpr Field kRelaisOff{{"Grenzwert OFF", "limit OFF"}, "RelaisOff"};
+constexpr Field kZero{{"Anzeige bei Eingangssignal 0", "display at input signal 0"}, "ZeroDisplay"};
+constexpr Field kRawOn{{"Grenzwert ON in Geräte-Einheiten", "limit ON in device units"}, "word 6"};
+constexpr Field kRawOff{{"Grenzwert OFF in Geräte-Einheiten", "limit OFF in device units"}, "word 7"};
+constexpr Field kOffsetReading{{"Offset-Abgleich", "offset reading"}, "OffsetReading"};
+constexpr Field kGainFactor{{"Verstärkungsfaktor", "gain factor"}, "GainFactor"};
+constexpr Field kFlags{{"Polarität und Kontaktart", "polarity and contact mode"}, "word 4"};
+constexpr Phrase kWordDiffers{"Wort %1: geschrieben %2, gelesen %3", "word %1: written %2, read %3"};
+constexpr Phrase kNoNumber{"keine Zahl", "no number"};
+constexpr Phrase kNotWhole{"keine ganze Zahl", "not a whole number"};
+constexpr Phrase kDistinct{"verschieden von Eingangssignal (1)", "different from input signal (1)"};
+constexpr Phrase kFlagsAllowed{"nur die Bits 128 und 64", "only the bits 128 and 64"};
+constexpr Phrase kRefusedHead{
+    "Das Gerät wurde nicht beschrieben: diese Werte kann das Gerät nicht aufnehmen.",
+    "Nothing was written to the device: it cannot hold these values."};
+constexpr Phrase kReadHead{
+    "Achtung: das Gerät enthält Werte, die ein parametriertes Gerät nicht haben kann "
+    "(Übertragungsfehler oder nie parametriert). Bitte prüfen, bevor sie weiterverwendet werden.",
+    "Warning: the device holds values no configured device can hold (a transfer fault, or it "
+    "was never configured). Check them before you use them."};
+constexpr Phrase kLine{"%1 = %2, erlaubt: %3", "%1 = %2, allowed: %3"};
+
+
+QString span(double low, double high)
+{
+    return config::formatDecimal(low) + QStringLiteral(" … ") + config::formatDecimal(high);
+}
+
+QString span(qint64 low, qint64 high)
+{
+    return QString::number(low) + QStringLiteral(" … ") + QString::number(high);
+}
+
+// A text in both languages.
+struct Both
+{
+    QString de, en;
+    Both(const QString &same) : de(same), en(same) {}
+    Both(const Phrase &p) : de(say(p, 0)), en(say(p, 1)) {}
+    Both(const QString &german, const QString &english) : de(german), en(english) {}
+};
+
+Both operator+(const Both &a, const QString &b)
+{
+    return {a.de + b, a.en + b};
+}
+
+// "Anzeige (1) (Skalout1)"; after a read with the word: "Anzeige (1) (Skalout1, Wort 11)".
+Both named(const Field &f, int word = -1)
+{
+    const auto one = [&f, word](int language) {
+        QString name = QLatin1String(f.name);
+        if (word >= 0)
+            name += (language == 1 ? QStringLiteral(", word %1") : QStringLiteral(", Wort %1")).arg(word);
+        return say(f.label, language) + QStringLiteral(" (") + name + u')';
+    };
+    return {one(0), one(1)};
+}
+
+class Checker
+{
+public:
+    QList<LimitViolation> found;
+
+    void add(const Both &field, const QString &value, const Both &allowed)
+    {
+        found.append({{field.de, field.en}, value, {allowed.de, allowed.en}});
+    }
+
+    std::optional<double> decimal(const Field &field, const QString &text, double limit)
+    {
+        double v = 0;
+        try {
+            v = config::parseDecimal(text);
+        } catch (const Error &) {
+            add(named(field), text.trimmed(), Both(kNoNumber) + QStringLiteral("; ") + span(-limit, limit));
+            return std::nullopt;
+        }
+        if (std::fabs(v) > limit) {
+            add(named(field), text.trimmed(), span(-limit, limit));
+            return std::nullopt;
+        }
+        return v;
+    }
+
+    std::optional<qint32> whole(const Field &field, const QString &text, qint32 low, qint32 high)
+    {
+        const QString allowed = span(qint64(low), qint64(high));
+        double v = 0;
+        try {
+            v = config::parseDecimal(text);
+        } catch (const Error &) {
+            add(named(field), text.trimmed(), Both(kNoNumber) + QStringLiteral("; ") + allowed);
+            return std::nullopt;
+        }
+        if (v != std::trunc(v)) {
+            add(named(field), text.trimmed(), Both(kNotWhole) + QStringLiteral("; ") + allowed);
+            return std::nullopt;
+        }
+        if (v < low || v > high) {
+            add(named(field), text.trimmed(), allowed);
+            return std::nullopt;
+        }
+        return qint32(v);
+    }
+
+    // A word holding a field value: value = (word − 10000) / divisor, shown as the field shows it.
+    void fieldWord(const Field &field, const Words &w, int i, double divisor, double low, double high)
+    {
+        const double v = unbiased(w[std::size_t(i)]) / divisor;
+        if (v < low || v > high) add(named(field, i), config::formatDecimal(v), span(low, high));
+    }
+};
+
+// "0 … 5 (10 mA, 20 mA, …)": the index a settings file stores, with the ranges' names.
+QString rangeNames()
+{
+    QStringList names;
+    for (const auto &row : config::RangeTable())
+        names << row.itemText;
+    return span(qint64(0), qint64(names.size() - 1)) + QStringLiteral(" (") +
+           names.join(QStringLiteral(", ")) + u')';
+}
+
+} // namespace
+
+QList<LimitViolation> checkConfiguration(const config::Record &record, const DeviceBlock &block)
+{
+    Checker c;
+    // The full scale of the range applied last gives FullScaleDisplay; without one the display
+    // would be flat.
+    if (!(record.rangeFullScale > 0))
+        c.add(named(kRange), QString::number(record.rangeIndex), rangeNames());
+    if (record.decimalPoint < 0 || record.decimalPoint > kDecimalPointMax)
+        c.add(named(kDecimalPoint), QString::number(record.decimalPoint),
+              span(qint64(0), qint64(kDecimalPointMax)));
+    const auto in1 = c.decimal(kSkalin1, record.skalin1, kInputLimit);
+    const auto in2 = c.decimal(kSkalin2, record.skalin2, kInputLimit);
+    // The meter keeps input signals in hundredths.
+    if (in1 && in2 && std::round(*in1 * 100) == std::round(*in2 * 100))
+        c.add(named(kSkalin2), record.skalin2.trimmed(), kDistinct);
+    const auto out1 = c.whole(kSkalout1, record.skalout1, kDisplayFieldMin, kDisplayMax);
+    const auto out2 = c.whole(kSkalout2, record.skalout2, kDisplayFieldMin, kDisplayMax);
+    const auto on = c.whole(kRelaisOn, record.relaisOn, kThresholdMin, kDisplayMax);
+    const auto off = c.whole(kRelaisOff, record.relaisOff, kThresholdMin, kDisplayMax);
+    if (!c.found.isEmpty() || !in1 || !in2 || !out1 || !out2 || !on || !off) return c.found;
+
+    // What the scaling made of them, as the write will send it.
+    const config::Record &r = record;
+    if (r.zeroDisplay < -kZeroLimit || r.zeroDisplay > kZeroLimit) {
+        c.add(named(kZero), QString::number(r.zeroDisplay),
+              span(qint64(-kZeroLimit), qint64(kZeroLimit)));
+        return c.found;
+    }
+    if (r.contactMode != config::ContactMode::No) {
+        DeviceBlock encoded = block;
+        EncodeConfiguration(encoded, r);
+        const std::pair<const Field *, qint32> raw[] = {{&kRawOn, *on}, {&kRawOff, *off}};
+        for (const auto &[field, x] : raw) {
+            const double t = std::trunc(thresholdRaw(x, encoded.ParamWords, encoded) + 0.5);
+            if (!(t >= 0 && t <= 65535))
+                c.add(named(*field), QString::number(t, 'f', 0), span(qint64(0), qint64(65535)));
+        }
+    }
+    return c.found;
+}
+
+QList<LimitViolation> checkOffsetReading(qint64 reading)
+{
+    Checker c;
+    if (reading < -32768 || reading > 32767)
+        c.add(named(kOffsetReading, 0), QString::number(reading),
+              span(qint64(-32768), qint64(32767)));
+    return c.found;
+}
+
+QList<LimitViolation> checkGainFactor(qint64 gainFactor, qint64 reading)
+{
+    Checker c;
+    if (gainFactor < 1 || gainFactor > 65535)
+        c.add(named(kGainFactor, 2),
+              QStringLiteral("%1 (2000 / %2 × 8192)").arg(gainFactor).arg(reading),
+              span(qint64(1), qint64(65535)));
+    return c.found;
+}
+
+QList<LimitViolation> checkReadWords(const Words &w)
+{
+    Checker c;
+    if (w[5] > kDecimalPointMax)
+        c.add(named(kDecimalPoint, 5), QString::number(w[5]), span(qint64(0), qint64(kDecimalPointMax)));
+    if (w[4] & ~kFlagBits) c.add(named(kFlags), QString::number(w[4]), kFlagsAllowed);
+    c.fieldWord(kSkalin1, w, 9, 100, -kInputLimit, kInputLimit);
+    c.fieldWord(kSkalin2, w, 10, 100, -kInputLimit, kInputLimit);
+    if (w[9] == w[10])
+        c.add(named(kSkalin2, 10), config::formatDecimal(unbiasedHundredths(w[10])), kDistinct);
+    c.fieldWord(kSkalout1, w, 11, 1, kDisplayFieldMin, kDisplayMax);
+    c.fieldWord(kSkalout2, w, 12, 1, kDisplayFieldMin, kDisplayMax);
+    if (w[6] != kNoContactRaw) {
+        c.fieldWord(kRelaisOn, w, 13, 1, kThresholdMin, kDisplayMax);
+        c.fieldWord(kRelaisOff, w, 14, 1, kThresholdMin, kDisplayMax);
+    }
+    return c.found;
+}
+
+QString LimitViolation::line(int language) const
+{
+    const int l = language == 1 ? 1 : 0;
+    return say(kLine, l).arg(field[l], value, allowed[l]);
+}
+
+Error writeRefused(const QList<LimitViolation> &violations)
+{
+    QStringList de{say(kRefusedHead, 0)};
+    QStringList en{say(kRefusedHead, 1)};
+    for (const LimitViolation &v : violations) {
+        de << v.line(0);
+        en << v.line(1);
+    }
+    return Error(de.join(u'\n'), en.join(u'\n'));
+}
+
+QStringList wordDifferences(const Words &written, const Words &read)
+{
+    QStringList lines;
+    for (int j = 0; j < kWordCount; ++j) {
+        const auto i = std::size_t(j);
+        if (read[i] != written[i]) lines << say(kWordDiffers).arg(j).arg(written[i]).arg(read[i]);
+    }
+    return lines;
+}
+
+QStringList readWarning(const QList<LimitViolation> &violations, int language)
+{
+    QStringList lines{say(kReadHead, language)};
+    for (const LimitViolation &v : violations)
+        lines << v.line(language);
+    return lines;
+}
+
+} // namespace zor::meter
