@@ -14,11 +14,11 @@
 #include "link/Link.h"
 #include "link/QSerialPortBackend.h"
 #include "link/TransferCycle.h"
-#include "platform/QtDesktop.h"
+#include "gui/QtDesktop.h"
 #include "platform/QtScheduler.h"
-#include "shell/MainWindow.h"
-#include "shell/ProgramStart.h"
-#include "tasks/TaskDialog.h"
+#include "gui/MainWindow.h"
+#include "gui/ProgramStart.h"
+#include "gui/TaskDialog.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -66,8 +66,8 @@ class Driver
 {
 public:
     Driver(ProgramWindows &windows, int limitS)
-        : m_windows(windows), m_dialog(*windows.programForm),
-          m_memo(*windows.form1->findChild<QPlainTextEdit *>(QStringLiteral("Mem")))
+        : m_windows(windows), m_dialog(*windows.taskDialog),
+          m_memo(*windows.mainWindow->findChild<QPlainTextEdit *>(QStringLiteral("Mem")))
     {
         zor::link::TransferCycle &cycle = *windows.cycle;
         const auto windowStatus = cycle.onStatus;
@@ -97,7 +97,7 @@ public:
     // Runs the task of the main window's button through its dialog, modal until it closes.
     bool runTask(const QString &task, const char *button)
     {
-        auto *b = m_windows.form1->findChild<QPushButton *>(QLatin1String(button));
+        auto *b = m_windows.mainWindow->findChild<QPushButton *>(QLatin1String(button));
         if (!b) return false;
         m_task = task;
         m_pass = 0;
@@ -112,8 +112,8 @@ public:
         const QWidget *modal = QApplication::activeModalWidget();
         say(QStringLiteral("USABLE %1 modal=%2 enabled=%3 visible=%4")
                 .arg(task, modal ? modal->objectName() : QStringLiteral("none"))
-                .arg(int(m_windows.form1->isEnabled()))
-                .arg(int(m_windows.form1->isVisible())));
+                .arg(int(m_windows.mainWindow->isEnabled()))
+                .arg(int(m_windows.mainWindow->isVisible())));
         m_memo.clear();
         return true;
     }
@@ -139,7 +139,7 @@ private:
     }
 
     ProgramWindows &m_windows;
-    TProgramForm &m_dialog;
+    TaskDialog &m_dialog;
     QPlainTextEdit &m_memo;
     QTimer m_limit;
     QString m_task;
@@ -191,11 +191,11 @@ int main(int argc, char **argv)
     int rc = 0;
     {
         ProgramWindows windows(scheduler, link);
-        desktop.setParentWindow(windows.form1.get());
-        windows.form1->show();
-        windows.form1->activateWindow();
+        desktop.setParentWindow(windows.mainWindow.get());
+        windows.mainWindow->show();
+        windows.mainWindow->activateWindow();
         // Its first activation opens the port, as at the program's start.
-        for (int i = 0; i < 50 && !windows.form1->isActiveWindow(); ++i)
+        for (int i = 0; i < 50 && !windows.mainWindow->isActiveWindow(); ++i)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
         QCoreApplication::processEvents();
         Driver driver(windows, limitS);
