@@ -3,6 +3,7 @@
 #   deps.sh [--package|--tests] [PACKAGE...]
 #     --package: also what makes and checks the Debian package
 #     --tests:   that and what the other tests run (every test runs the package test too)
+#     usb:       what the USB serial test's QEMU guest needs
 set -euo pipefail
 # qt6-translations-l10n: Qt's own dialogs in German.
 pkgs=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev qt6-svg-dev libqt6sql6-sqlite
@@ -11,7 +12,7 @@ if [ "${1:-}" = --tests ]; then
   # groff and mandoc check the manual pages, python3-jsonschema zorcfg's JSON; the screen
   # reader's view runs under Xvfb with openbox and reads AT-SPI on its own session bus.
   set -- --package groff-base mandoc python3-jsonschema xvfb openbox dbus-daemon at-spi2-core \
-    python3-pyatspi "${@:2}"
+    python3-pyatspi usb "${@:2}"
 fi
 if [ "${1:-}" = --package ]; then
   shift
@@ -20,7 +21,14 @@ if [ "${1:-}" = --package ]; then
   pkgs+=(dpkg-dev lintian appstream desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin
          man-db)
 fi
-pkgs+=("$@")
+for p in "$@"; do
+  if [ "$p" = usb ]; then
+    # The USB serial test's guest (tests/usb); its kernel comes from the package mirror.
+    pkgs+=(qemu-system-x86 busybox-static udev socat cpio kmod jq)
+  else
+    pkgs+=("$p")
+  fi
+done
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

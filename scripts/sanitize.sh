@@ -12,4 +12,5 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
-ctest --test-dir build-asan --output-on-failure --timeout 600
+# The USB serial test (label usb) runs the programs in a virtual machine; it has its own run.
+ctest --test-dir build-asan --output-on-failure --timeout 600 -LE usb
