@@ -28,11 +28,11 @@ const Phrase kNeverSilent{"die Übertragung endete nicht, die Leitung wurde nie 
 const Phrase kDidNotEnd{"die Übertragung endete nicht", "the transfer did not end"};
 const Phrase kNoValidReading{"nach %1 ungültigen Eingaben keine Anzeige",
                              "no display reading after %1 invalid ones"};
-const Phrase kNotAReading{"'%1' ist keine Anzeige: bitte eine ganze Zahl von -9999 bis 99999 "
+const Phrase kNotAReading{"'%1' ist keine Anzeige: bitte eine ganze Zahl von -1999 bis 9999 "
                           "eingeben",
-                          "'%1' is not a display reading: type a whole number from -9999 to 99999"};
+                          "'%1' is not a display reading: type a whole number from -1999 to 9999"};
 
-// What the masked field Anzeige can hold: a sign and up to five digits in five places.
+// What the masked display field can hold: a sign and up to five digits in five places.
 bool isDisplayReading(const QString &text)
 {
     static const QRegularExpression reading(QStringLiteral("^[+-]?[0-9]+$"));
@@ -179,9 +179,13 @@ bool DeviceSession::askReading(const LineSource &readings)
         if (!line) return false;
         const QString text = line->trimmed();
         if (isDisplayReading(text)) {
+            m_readingRejected = false;
             m_sequence->enterReading(text.rightJustified(kReadingWidth));
-            if (!m_ended) m_sequence->confirmReading();
-            return true;
+            if (!m_readingRejected) {
+                if (!m_ended) m_sequence->confirmReading();
+                return true;
+            }
+            m_readingWanted = false; // asked again here
         }
         m_printer.error(say(kNotAReading).arg(*line));
     }
@@ -244,6 +248,11 @@ void DeviceSession::message(const tasks::Message &message)
     if (message.kind == tasks::MessageKind::Warning) return;
     m_lastInfo = message.text;
     m_printer.message(message.text);
+}
+
+void DeviceSession::readingRejected(const QString &)
+{
+    m_readingRejected = true;
 }
 
 void DeviceSession::errorOccurred(const QString &text, const QString &)

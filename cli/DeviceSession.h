@@ -87,6 +87,7 @@ private:
     // What the sequence tells.
     void phaseEntered(const tasks::TaskState &state) override;
     void message(const tasks::Message &message) override;
+    void readingRejected(const QString &text) override;
     void errorOccurred(const QString &text, const QString &boxText) override;
     void taskEnded(bool ok, const QString &failure) override;
 
@@ -104,6 +105,7 @@ private:
     bool m_ended = false;  // the task has ended, or an error stopped it
     bool m_failed = false; // the task ended without success, or an error was reported
     bool m_readingWanted = false;
+    bool m_readingRejected = false;
     bool m_passOverdue = false;
     bool m_stalled = false;
     bool m_verify = false;

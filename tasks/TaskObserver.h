@@ -101,6 +101,8 @@ public:
     virtual void meterChanged(const MeterWords &meter) {}
     // A read decoded the meter's words into the task's configuration (also when it stopped early).
     virtual void configurationDecoded() {}
+    // A reading the display cannot show was entered: it is asked for again.
+    virtual void readingRejected(const QString &text) {}
     virtual void readingConfirmed(CalibrationStep step, qint64 reading) {}
     // A step failed with an error: its text in the program's language, and as an error box
     // shows it (errors in the toolkit's wording stay German there).
