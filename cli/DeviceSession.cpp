@@ -26,6 +26,14 @@ const Phrase kInputEnded{"die Eingabe endete vor der Anzeige",
 const Phrase kNeverSilent{"die Übertragung endete nicht, die Leitung wurde nie still",
                           "the transfer did not end, the line never fell silent"};
 const Phrase kDidNotEnd{"die Übertragung endete nicht", "the transfer did not end"};
+// A read gives the meter its words back, which the meter needs: said plainly, where the window
+// says "reprogram device..." and "write data to".
+const Phrase kGivingWordsBack{"%1: das Gerät bekommt seine eigenen Wörter unverändert zurück, wie "
+                              "es sie nach dem Lesen braucht",
+                              "%1: giving the meter its own words back unchanged, as it needs "
+                              "after a read"};
+const Phrase kRead{"%1: gelesen; das Gerät hält seine Wörter unverändert",
+                   "%1: read; the meter holds its words unchanged"};
 const Phrase kNoValidReading{"nach %1 ungültigen Eingaben keine Anzeige",
                              "no display reading after %1 invalid ones"};
 const Phrase kNotAReading{"'%1' ist keine Anzeige: bitte eine ganze Zahl von -1999 bis 9999 "
@@ -225,6 +233,7 @@ void DeviceSession::stopStalledPass()
 
 void DeviceSession::phaseEntered(const tasks::TaskState &state)
 {
+    m_state = state;
     switch (state.phase) {
     case tasks::Phase::Reading:
         m_printer.message(tasks::taskTitle(state.kind));
@@ -244,8 +253,18 @@ void DeviceSession::phaseEntered(const tasks::TaskState &state)
 
 void DeviceSession::message(const tasks::Message &message)
 {
+    using Kind = tasks::MessageKind;
     // zorcfg names the words no configured meter holds itself, as errors after the task.
-    if (message.kind == tasks::MessageKind::Warning) return;
+    if (message.kind == Kind::Warning) return;
+    if (m_state.kind == tasks::TaskKind::Read && m_state.phase != tasks::Phase::Asking) {
+        // Past its read pass a read only gives the meter its words back.
+        // Its end is said when it ends.
+        if (message.kind == Kind::Pass || message.kind == Kind::Result) return;
+        if (message.kind == Kind::Step) {
+            m_printer.message(say(kGivingWordsBack).arg(m_link->PortName));
+            return;
+        }
+    }
     m_lastInfo = message.text;
     m_printer.message(message.text);
 }
@@ -264,6 +283,8 @@ void DeviceSession::taskEnded(bool ok, const QString &)
 {
     m_ended = true;
     if (!ok) m_failed = true;
+    if (ok && m_state.kind == tasks::TaskKind::Read)
+        m_printer.message(say(kRead).arg(m_link->PortName));
 }
 
 } // namespace zor::cli

@@ -100,6 +100,7 @@ private:
     std::unique_ptr<tasks::TaskSequence> m_sequence;
 
     MemoLines m_memo;
+    tasks::TaskState m_state; // as the sequence last told it
     QString m_lastInfo;
     QString m_error;
     bool m_ended = false;  // the task has ended, or an error stopped it

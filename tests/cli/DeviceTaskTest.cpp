@@ -54,4 +54,41 @@ TEST_F(DeviceTask, ACalibrationReadingTheDisplayCannotShowIsAskedForAgain)
     EXPECT_EQ(env.meterWords[2], 8200);
 }
 
+// A read gives the meter its own words back, which the meter needs; the window's lines for it
+// ("reprogram device...", "write data to COM1") would alarm someone who only wants to look.
+TEST_F(DeviceTask, AReadSaysPlainlyThatItGivesTheMeterItsOwnWordsBack)
+{
+    const QString file = dig();
+    // clang-format off
+    const struct
+    {
+        QStringList args;
+        QStringList said;    // lines on standard error
+        QStringList notSaid; // parts of lines
+    } rows[] = {
+        {{"read", "--port", "COM2", "--lang", "en"},
+         {"COM2: giving the meter its own words back unchanged, as it needs after a read", "COM2: read; the meter holds its words unchanged"},
+         {"reprogram device", "write data to", "transfered to desktop"}},
+        {{"verify", file, "--port", "COM2", "--lang", "en"},
+         {"COM2: giving the meter its own words back unchanged, as it needs after a read"},
+         {"reprogram device", "write data to", "transfered to desktop"}},
+        {{"read", "--port", "COM2", "--lang", "de"},
+         {"COM2: das Gerät bekommt seine eigenen Wörter unverändert zurück, wie es sie nach dem Lesen braucht", "COM2: gelesen; das Gerät hält seine Wörter unverändert"},
+         {"reprogrammieren", "Schreibe Daten auf", "als Vorgabeparameter übernommen"}},
+    };
+    // clang-format on
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.args.join(u' ').toStdString());
+        run(row.args);
+        const QStringList lines = err.split(u'\n');
+        for (const QString &line : row.said)
+            EXPECT_TRUE(lines.contains(line)) << err.toStdString();
+        for (const QString &part : row.notSaid)
+            EXPECT_FALSE(err.contains(part)) << err.toStdString();
+        EXPECT_EQ(env.meterWords, kMeterWords) << "the words went back unchanged";
+    }
+    run({"write", file, "--port", "COM2", "--lang", "en"});
+    EXPECT_TRUE(err.contains("write data to COM2")) << "a write says what it writes";
+}
+
 } // namespace
