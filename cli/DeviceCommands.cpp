@@ -5,8 +5,8 @@
 #include "cli/HistoryCommands.h"
 #include "history/HistoryStore.h"
 #include "history/TaskRecorder.h"
-#include "meter/MeterLimits.h"
 #include "link/OpenFailure.h"
+#include "meter/MeterLimits.h"
 #include "platform/Error.h"
 #include "texts/Phrase.h"
 #include "texts/TextTable.h"
@@ -21,7 +21,6 @@ namespace {
 using Result = TaskOutcome::Result;
 using tasks::TaskKind;
 
-
 const Phrase kStopped{"%1: %2 abgebrochen: %3", "%1: %2 stopped: %3"};
 const Phrase kGivingBack{"%1: die Kalibrierung hat ins Gerät geschrieben und ist nicht fertig "
                          "geworden: seine Wörter wie vorgefunden werden zurückgeschrieben",
@@ -31,10 +30,11 @@ const Phrase kGivenBack{"%1: das Gerät hält wieder seine Wörter wie vorgefund
                         "und verglichen)",
                         "%1: the meter holds its words as found again (read back and compared)"};
 const Phrase kNotGivenBack{"%1: Zurückschreiben gescheitert: %2; das Gerät hält womöglich die "
-                           "zuletzt geschriebenen Wörter (%3); seine Wörter wie vorgefunden "
+                           "zuletzt bestätigten Wörter (%3); seine Wörter wie vorgefunden "
                            "stehen im Verlauf: zorcfg restore %4",
-                           "%1: writing back failed: %2; the meter may hold the words written "
-                           "last (%3); its words as found are in the history: zorcfg restore %4"};
+                           "%1: writing back failed: %2; the meter may hold the words it "
+                           "acknowledged last (%3); its words as found are in the history: "
+                           "zorcfg restore %4"};
 const Phrase kNotStored{"%1: das Gerät hat nicht alle Wörter gespeichert: %2",
                         "%1: the meter did not store every word: %2"};
 const Phrase kNoWordsAsFound{"Eintrag %1 hat keine Wörter wie vorgefunden (sein Lesen misslang)",
@@ -96,7 +96,10 @@ QString isoTime(const QDateTime &t)
 void recordTasks(Context &c, DeviceSession &session, int rangeIndex)
 {
     const history::TaskContext context{
-        QStringLiteral("zorcfg"), c.o.portName(), session.deviceName(), rangeIndex,
+        QStringLiteral("zorcfg"),
+        c.o.portName(),
+        session.deviceName(),
+        rangeIndex,
         c.o.file.isEmpty() ? QString() : QFileInfo(c.o.file).absoluteFilePath(),
         c.o.command == Command::Verify ? std::optional(history::TaskName::Verify) : std::nullopt};
     auto recorder = std::make_unique<history::TaskRecorder>(
@@ -262,8 +265,7 @@ int calibrate(Context &c)
         c.p.prompt(prompt);
         return c.env.readLine(c.in);
     };
-    const TaskOutcome outcome =
-        session->run(TaskKind::CalibrateAndWrite, file->record, readings);
+    const TaskOutcome outcome = session->run(TaskKind::CalibrateAndWrite, file->record, readings);
     if (const auto failed = taskFailure(c, outcome)) {
         const bool givenBack = giveBack(c, *session, outcome);
         return givenBack || *failed == ExitMismatch ? *failed : int(ExitDeviceFault);
@@ -300,7 +302,9 @@ int series(Context &c)
         const QString time = isoTime(c.env.now());
         if (outcome.readBackDiffers()) {
             ++differing;
-            c.p.error(say(kMeterFailed).arg(meter).arg(say(kNotStored).arg(c.o.portName(), differingWords(outcome))));
+            c.p.error(say(kMeterFailed)
+                          .arg(meter)
+                          .arg(say(kNotStored).arg(c.o.portName(), differingWords(outcome))));
         } else if (!ok) {
             ++failed;
             c.p.error(say(kMeterFailed).arg(meter).arg(outcome.reason));
@@ -308,15 +312,14 @@ int series(Context &c)
             c.p.message(say(kMeterWritten).arg(meter));
         }
         c.p.data(QStringLiteral("meter %1: %2").arg(meter).arg(resultName(outcome.result)));
-        QJsonObject entry{{QStringLiteral("number"), meter},
-                          {QStringLiteral("time"), time},
-                          {QStringLiteral("result"), resultName(outcome.result)},
-                          {QStringLiteral("verify"), outcome.readBack
-                                                         ? QJsonValue(verifyName(outcome))
-                                                         : QJsonValue(QJsonValue::Null)},
-                          {QStringLiteral("written"), outcome.written
-                                                          ? QJsonValue(wordsJson(*outcome.written))
-                                                          : QJsonValue(QJsonValue::Null)}};
+        QJsonObject entry{
+            {QStringLiteral("number"), meter},
+            {QStringLiteral("time"), time},
+            {QStringLiteral("result"), resultName(outcome.result)},
+            {QStringLiteral("verify"),
+             outcome.readBack ? QJsonValue(verifyName(outcome)) : QJsonValue(QJsonValue::Null)},
+            {QStringLiteral("written"), outcome.written ? QJsonValue(wordsJson(*outcome.written))
+                                                        : QJsonValue(QJsonValue::Null)}};
         meters.append(entry);
         if (!c.o.log.isEmpty()) {
             try {
@@ -384,10 +387,15 @@ bool giveBack(Context &c, DeviceSession &session, const TaskOutcome &calibration
     if (ok) {
         c.p.message(say(kGivenBack).arg(c.o.portName()));
     } else {
-        // The meter holds what it took last: the words of the write-back if it got that far.
-        const std::optional<meter::Words> &last = back.written ? back.written : calibration.written;
+        // The meter holds what it acknowledged last: the words of the write-back if it got that
+        // far, else of the calibration's last pass that succeeded.
+        const std::optional<meter::Words> &last = back.acknowledged ? back.acknowledged
+                                                  : calibration.acknowledged
+                                                      ? calibration.acknowledged
+                                                      : calibration.written;
         c.p.error(say(kNotGivenBack)
-                      .arg(c.o.portName(), back.readBackDiffers() ? differingWords(back) : back.reason,
+                      .arg(c.o.portName(),
+                           back.readBackDiffers() ? differingWords(back) : back.reason,
                            last ? meter::wordsText(*last) : QString(),
                            calibrationRecord ? QString::number(*calibrationRecord)
                                              : QStringLiteral("last")));

@@ -158,6 +158,7 @@ TaskOutcome DeviceSession::runTask(const tasks::TaskRequest &request, const Line
     };
     TaskOutcome outcome;
     outcome.written = m_sequence->meterWords().written;
+    outcome.acknowledged = m_sequence->meterWords().lastAcknowledged;
     outcome.readBack = m_sequence->meterWords().readBack;
     if (inputEnded) {
         outcome.result = TaskOutcome::Result::InputEnded;

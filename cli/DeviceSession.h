@@ -27,9 +27,10 @@ struct TaskOutcome
         Stalled,    // a pass did not end: the line never fell silent
     };
     Result result = Result::Failed;
-    QString reason;                       // the line that says why it did not succeed
-    std::optional<meter::Words> written;  // the words of the last write pass started
-    std::optional<meter::Words> readBack; // the read-back after it, when asked for and read
+    QString reason;                           // the line that says why it did not succeed
+    std::optional<meter::Words> written;      // the words of the last write pass started
+    std::optional<meter::Words> acknowledged; // those of the last pass the meter acknowledged
+    std::optional<meter::Words> readBack;     // the read-back after it, when asked for and read
     // The read-back found words the meter did not store.
     bool readBackDiffers() const { return readBack && written && *readBack != *written; }
 };

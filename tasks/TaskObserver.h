@@ -77,6 +77,9 @@ struct MeterWords
     std::optional<meter::Words> asFound;  // the read pass's words, when it succeeded
     std::optional<meter::Words> written;  // the words of the last write pass started
     bool acknowledged = false;            // the meter acknowledged that whole write frame
+    // The words of the last write pass the meter acknowledged: what it holds after a pass
+    // that failed.
+    std::optional<meter::Words> lastAcknowledged;
     std::optional<meter::Words> readBack; // the read-back's words, when it succeeded
 };
 

@@ -91,4 +91,21 @@ TEST_F(DeviceTask, AReadSaysPlainlyThatItGivesTheMeterItsOwnWordsBack)
     EXPECT_TRUE(err.contains("write data to COM2")) << "a write says what it writes";
 }
 
+// A calibration whose final write pass failed gives the meter its words as found back; when
+// that fails too, the meter holds what it acknowledged last: the words of the offset step.
+TEST_F(DeviceTask, AFailedGiveBackNamesTheWordsTheMeterAcknowledgedLast)
+{
+    input = "-3\n1998\n";
+    int lines = 0;
+    env.beforeLine = [&lines](sim::VirtualMeterPort &p) {
+        if (++lines == 2) p.meter().noMeter = true; // from the gain step's write pass on
+    };
+    EXPECT_EQ(run({"calibrate", dig(), "--port", "COM1", "--lang", "en"}), cli::ExitDeviceFault);
+    meter::Words offsetStep = test::kCalibrationStartWords;
+    offsetStep[0] = 65533;
+    EXPECT_EQ(env.meterWords, offsetStep);
+    EXPECT_TRUE(err.contains("writing back failed")) << err.toStdString();
+    EXPECT_TRUE(err.contains("(" + meter::wordsText(offsetStep) + ")")) << err.toStdString();
+}
+
 } // namespace
