@@ -39,6 +39,11 @@ const Phrase kNotStored{"%1: das Gerät hat nicht alle Wörter gespeichert: %2",
                         "%1: the meter did not store every word: %2"};
 const Phrase kNoWordsAsFound{"Eintrag %1 hat keine Wörter wie vorgefunden (sein Lesen misslang)",
                              "record %1 has no words as found (its read failed)"};
+const Phrase kUnreadableWords{"die Wörter wie vorgefunden von Eintrag %1 sind im Verlauf nicht "
+                              "lesbar (beschädigt)",
+                              "the words as found of record %1 cannot be read from the history "
+                              "(damaged)"};
+const Phrase kRecordRefused{"Eintrag %1: ", "record %1: "};
 const Phrase kRestored{"%1: das Gerät hält die Wörter wie vorgefunden von Eintrag %2",
                        "%1: the meter holds the words as found of record %2"};
 const Phrase kDiffers{"%1: das Gerät weicht in %3 Feld(ern) von %2 ab",
@@ -356,7 +361,14 @@ int restore(Context &c)
     if (!record) return ExitFileFault;
     c.p.set(QStringLiteral("record"), double(record->id));
     if (!record->asFound) {
-        c.p.error(say(kNoWordsAsFound).arg(record->id));
+        c.p.error(
+            say(record->asFoundUnreadable ? kUnreadableWords : kNoWordsAsFound).arg(record->id));
+        return ExitFileFault;
+    }
+    // The checks of a write: words no configured meter holds are not sent.
+    if (const auto violations = meter::checkReadWords(*record->asFound); !violations.isEmpty()) {
+        const Error refused = meter::writeRefused(violations);
+        c.p.error(say(kRecordRefused).arg(record->id) + refused.message(c.o.language));
         return ExitFileFault;
     }
     auto session = openSession(c, record->rangeIndex);

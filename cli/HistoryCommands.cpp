@@ -43,6 +43,8 @@ QJsonObject recordJson(const history::TaskRecord &r)
         {QStringLiteral("device"), r.device},
         {QStringLiteral("result"), r.done ? QStringLiteral("done") : QStringLiteral("failed")},
         {QStringLiteral("failure"), r.done ? QJsonValue(QJsonValue::Null) : QJsonValue(r.failure)},
+        {QStringLiteral("warnings"),
+         r.done && !r.failure.isEmpty() ? QJsonValue(r.failure) : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("range"), r.rangeIndex < 0 ? QJsonValue(QJsonValue::Null)
                                                    : QJsonValue(history::rangeText(r.rangeIndex))},
         {QStringLiteral("asFound"), wordsValue(r.asFound)},

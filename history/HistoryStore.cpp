@@ -66,7 +66,9 @@ TaskRecord recordOf(const QSqlQuery &q)
     r.failure = q.value(c++).toString();
     r.rangeIndex = q.value(c).isNull() ? -1 : q.value(c).toInt();
     ++c;
-    r.asFound = wordsOf(q.value(c++));
+    r.asFound = wordsOf(q.value(c));
+    r.asFoundUnreadable = !r.asFound && !q.value(c).toString().isEmpty();
+    ++c;
     r.asLeft = wordsOf(q.value(c++));
     r.asLeftAcknowledged = q.value(c++).toBool();
     r.readBack = wordsOf(q.value(c++));

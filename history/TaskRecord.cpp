@@ -24,6 +24,7 @@ constexpr TaskNames kTasks[] = {
 };
 
 constexpr Phrase kDone{"erledigt", "done"};
+constexpr Phrase kDoneWithWarnings{"erledigt mit Warnungen", "done with warnings"};
 constexpr Phrase kFailed{"fehlgeschlagen", "failed"};
 
 } // namespace
@@ -71,7 +72,10 @@ QString timeText(const TaskRecord &record)
 
 QString resultText(const TaskRecord &record)
 {
-    if (record.done) return say(kDone);
+    if (record.done)
+        return record.failure.isEmpty()
+                   ? say(kDone)
+                   : say(kDoneWithWarnings) + QStringLiteral(": ") + record.failure;
     return record.failure.isEmpty() ? say(kFailed)
                                     : say(kFailed) + QStringLiteral(": ") + record.failure;
 }

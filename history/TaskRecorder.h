@@ -36,6 +36,7 @@ public:
     std::function<void(qint64)> onRecorded;
 
     void taskStarted(tasks::TaskKind kind) override;
+    void message(const tasks::Message &message) override;
     void meterChanged(const tasks::MeterWords &meter) override;
     void readingConfirmed(tasks::CalibrationStep step, qint64 reading) override;
     void taskEnded(bool ok, const QString &failure) override;
@@ -46,6 +47,7 @@ private:
     std::function<TaskContext()> m_context;
     std::function<QDateTime()> m_now;
     std::optional<TaskRecord> m_record; // the task under way
+    QStringList m_warnings;             // what the task warned of
 };
 
 } // namespace zor::history

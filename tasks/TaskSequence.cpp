@@ -230,6 +230,8 @@ void TaskSequence::startTask()
     // calibration makes new calibration values: its gain step checks the thresholds with them.
     if (m_state.kind == TaskKind::Write) refuseUnwritable(m_block);
     if (m_state.kind == TaskKind::CalibrateAndWrite) refuseUnwritable(meter::DeviceBlock{});
+    // A restore passes the same checks: recorded words no configured meter holds stay away.
+    if (m_state.kind == TaskKind::Restore) refuse(meter::checkReadWords(m_request.restoreWords));
     clearMessages();
     tellWithPort(MessageKind::Pass, Text::ReadingFrom);
     setStep(Step::Read);

@@ -1,11 +1,18 @@
 // zorcfg's device tasks against the virtual meter on the virtual clock: what the calibration
-// does with readings, and what a read says on the command line.
+// does with readings, what a read says on the command line, a failed give-back, and restores of
+// words no configured meter holds.
 #include "VirtualEnvironment.h"
 
+#include "history/HistoryStore.h"
 #include "tests/support/MeterWords.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <gtest/gtest.h>
@@ -23,12 +30,16 @@ protected:
     QString input; // standard input
     QString out;
     QString err;
+    QByteArray oldData = qgetenv("XDG_DATA_HOME");
 
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
         env.meterWords = kMeterWords;
     }
+    void TearDown() override { qputenv("XDG_DATA_HOME", oldData); }
+    QJsonObject json() const { return QJsonDocument::fromJson(out.toUtf8()).object(); }
 
     int run(const QStringList &args) { return env.zorcfg(args, input, out, err); }
 
@@ -106,6 +117,45 @@ TEST_F(DeviceTask, AFailedGiveBackNamesTheWordsTheMeterAcknowledgedLast)
     EXPECT_EQ(env.meterWords, offsetStep);
     EXPECT_TRUE(err.contains("writing back failed")) << err.toStdString();
     EXPECT_TRUE(err.contains("(" + meter::wordsText(offsetStep) + ")")) << err.toStdString();
+}
+
+// A read of words no configured meter holds is done, with warnings; a restore of them is refused
+// before anything is sent, as a write of such a configuration is.
+TEST_F(DeviceTask, WordsNoConfiguredMeterHoldsAreReadWithWarningsAndNotRestored)
+{
+    meter::Words garbled = kMeterWords;
+    garbled[5] = 255; // decimal point
+    env.meterWords = garbled;
+    EXPECT_EQ(run({"read", "--port", "COM1", "--lang", "en"}), cli::ExitDeviceFault);
+    run({"history", "--lang", "en", "--json"});
+    const QJsonObject read = json()["records"].toArray().at(0).toObject();
+    EXPECT_EQ(read["result"].toString(), "done");
+    EXPECT_TRUE(read["warnings"].toString().contains("(DecimalPoint, word 5) = 255"))
+        << out.toStdString();
+    run({"history", "--lang", "en"});
+    EXPECT_TRUE(out.contains("done with warnings: ")) << out.toStdString();
+
+    env.meterWords = kMeterWords; // a good meter
+    EXPECT_EQ(run({"restore", "last", "--port", "COM1", "--lang", "en"}), cli::ExitFileFault);
+    EXPECT_TRUE(err.contains("(DecimalPoint, word 5) = 255")) << err.toStdString();
+    EXPECT_EQ(env.meterWords, kMeterWords) << "nothing sent";
+    EXPECT_EQ(env.portsMade, 1) << "the port not even opened";
+}
+
+TEST_F(DeviceTask, ARecordWhoseWordsCannotBeReadIsNamedSo)
+{
+    ASSERT_EQ(run({"read", "--port", "COM1"}), cli::ExitDone) << err.toStdString();
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damage"));
+        db.setDatabaseName(history::HistoryStore().path());
+        ASSERT_TRUE(db.open());
+        EXPECT_TRUE(QSqlQuery(db).exec(QStringLiteral("UPDATE tasks SET as_found = '7 0 x'")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("damage"));
+    EXPECT_EQ(run({"restore", "last", "--port", "COM1", "--lang", "en"}), cli::ExitFileFault);
+    EXPECT_TRUE(err.contains("cannot be read")) << err.toStdString();
+    EXPECT_FALSE(err.contains("its read failed")) << err.toStdString();
 }
 
 } // namespace
