@@ -8,6 +8,8 @@
 #include "link/OpenFailure.h"
 #include "meter/MeterLimits.h"
 #include "platform/Error.h"
+#include "platform/SignalWatch.h"
+#include "tasks/TaskTexts.h"
 #include "texts/Phrase.h"
 #include "texts/TextTable.h"
 
@@ -22,13 +24,8 @@ using Result = TaskOutcome::Result;
 using tasks::TaskKind;
 
 const Phrase kStopped{"%1: %2 abgebrochen: %3", "%1: %2 stopped: %3"};
-const Phrase kGivingBack{"%1: die Kalibrierung hat ins Gerät geschrieben und ist nicht fertig "
-                         "geworden: seine Wörter wie vorgefunden werden zurückgeschrieben",
-                         "%1: the calibration wrote to the meter and did not complete: writing "
-                         "its words as found back"};
-const Phrase kGivenBack{"%1: das Gerät hält wieder seine Wörter wie vorgefunden (zurückgelesen "
-                        "und verglichen)",
-                        "%1: the meter holds its words as found again (read back and compared)"};
+const Phrase kDoneThenInterrupted{"%1: %2 erledigt, danach unterbrochen durch %3",
+                                  "%1: %2 done, then interrupted by %3"};
 const Phrase kNotGivenBack{"%1: Zurückschreiben gescheitert: %2; das Gerät hält womöglich die "
                            "zuletzt bestätigten Wörter (%3); seine Wörter wie vorgefunden "
                            "stehen im Verlauf: zorcfg restore %4",
@@ -86,6 +83,8 @@ QString resultName(Result r)
         return QStringLiteral("inputEnded");
     case Result::Stalled:
         return QStringLiteral("stalled");
+    case Result::Interrupted:
+        return QStringLiteral("interrupted");
     }
     return {};
 }
@@ -151,26 +150,39 @@ QString differingWords(const TaskOutcome &outcome)
     return meter::wordDifferences(*outcome.written, *outcome.readBack).join(QStringLiteral("; "));
 }
 
-// Reports the outcome; the exit code for a task that did not succeed. A read-back that found
-// words the meter did not store is a difference (exit 1).
-std::optional<int> taskFailure(Context &c, const TaskOutcome &outcome)
+bool giveBack(Context &c, DeviceSession &session, const TaskOutcome &task);
+
+// Reports the outcome; the exit code for a task that did not succeed, or that a signal stopped.
+// A read-back that found words the meter did not store is a difference (exit 1). A task that
+// stopped after writing to the meter gives it its words as found back first.
+std::optional<int> taskFailure(Context &c, DeviceSession &session, const TaskOutcome &outcome)
 {
     c.p.set(QStringLiteral("result"), resultName(outcome.result));
+    if (outcome.signal) c.p.set(QStringLiteral("signal"), SignalWatch::name(outcome.signal));
     if (outcome.readBack) {
         c.p.set(QStringLiteral("verify"), verifyName(outcome));
         c.p.words(QStringLiteral("read back"), QStringLiteral("readBack"), *outcome.readBack);
     }
-    if (outcome.result == Result::Succeeded) return std::nullopt;
-    if (outcome.readBackDiffers()) {
+    std::optional<int> code;
+    if (outcome.result == Result::Succeeded) {
+        if (outcome.signal)
+            c.p.error(say(kDoneThenInterrupted)
+                          .arg(c.o.portName(), commandName(c.o.command),
+                               SignalWatch::name(outcome.signal)));
+    } else if (outcome.readBackDiffers()) {
         c.p.error(say(kNotStored).arg(c.o.portName(), differingWords(outcome)));
-        return ExitMismatch;
-    }
-    if (outcome.result == Result::InputEnded) {
+        code = ExitMismatch;
+    } else if (outcome.result == Result::InputEnded || outcome.result == Result::Interrupted) {
         c.p.error(say(kStopped).arg(c.o.portName(), commandName(c.o.command), outcome.reason));
-        return ExitUsage;
+        code = ExitUsage; // an interruption exits by its signal below
+    } else {
+        c.p.error(outcome.reason);
+        code = ExitDeviceFault;
     }
-    c.p.error(outcome.reason);
-    return ExitDeviceFault;
+    const bool givenBack = giveBack(c, session, outcome);
+    if (outcome.signal) return SignalWatch::exitCode(outcome.signal);
+    if (!code) return std::nullopt;
+    return givenBack || *code == ExitMismatch ? *code : int(ExitDeviceFault);
 }
 
 // Words read that no configured meter holds: named on standard error; the read counts as failed.
@@ -188,8 +200,6 @@ bool readWordsHold(Context &c, const meter::Words &words)
     return false;
 }
 
-bool giveBack(Context &c, DeviceSession &session, const TaskOutcome &calibration);
-
 } // namespace
 
 int read(Context &c)
@@ -199,7 +209,7 @@ int read(Context &c)
     if (!session) return ExitDeviceFault;
     config::Record r = firstRunRecord();
     const TaskOutcome outcome = session->run(TaskKind::Read, r);
-    if (const auto failed = taskFailure(c, outcome)) return *failed;
+    if (const auto failed = taskFailure(c, *session, outcome)) return *failed;
     printMemo(c, session->memo());
     c.p.fields(recordFields(r), QStringLiteral("configuration"));
     c.p.words(QStringLiteral("words"), QStringLiteral("words"), session->block().ReadWords);
@@ -224,7 +234,7 @@ int verify(Context &c)
     if (!session) return ExitDeviceFault;
     config::Record r = firstRunRecord();
     const TaskOutcome outcome = session->run(TaskKind::Read, r);
-    if (const auto failed = taskFailure(c, outcome)) return *failed;
+    if (const auto failed = taskFailure(c, *session, outcome)) return *failed;
 
     const meter::Words &read = session->block().ReadWords;
     const auto differences = compareMeterFields(wordsToWrite(file->record), read);
@@ -255,7 +265,7 @@ int write(Context &c)
     auto session = openSession(c, file->record.rangeIndex);
     if (!session) return ExitDeviceFault;
     const TaskOutcome outcome = session->run(TaskKind::Write, file->record);
-    if (const auto failed = taskFailure(c, outcome)) return *failed;
+    if (const auto failed = taskFailure(c, *session, outcome)) return *failed;
     c.p.words(QStringLiteral("written"), QStringLiteral("written"), *outcome.written);
     return ExitDone;
 }
@@ -271,10 +281,7 @@ int calibrate(Context &c)
         return c.env.readLine(c.in);
     };
     const TaskOutcome outcome = session->run(TaskKind::CalibrateAndWrite, file->record, readings);
-    if (const auto failed = taskFailure(c, outcome)) {
-        const bool givenBack = giveBack(c, *session, outcome);
-        return givenBack || *failed == ExitMismatch ? *failed : int(ExitDeviceFault);
-    }
+    if (const auto failed = taskFailure(c, *session, outcome)) return *failed;
     const meter::DeviceBlock &block = session->block();
     c.p.data(QStringLiteral("OffsetReading: %1").arg(block.OffsetReading));
     c.p.data(QStringLiteral("GainFactor: %1").arg(block.GainFactor));
@@ -310,6 +317,10 @@ int series(Context &c)
             c.p.error(say(kMeterFailed)
                           .arg(meter)
                           .arg(say(kNotStored).arg(c.o.portName(), differingWords(outcome))));
+        } else if (outcome.result == Result::Interrupted) {
+            ++failed;
+            c.p.error(say(kMeterFailed).arg(meter).arg(outcome.reason));
+            giveBack(c, *session, outcome);
         } else if (!ok) {
             ++failed;
             c.p.error(say(kMeterFailed).arg(meter).arg(outcome.reason));
@@ -338,7 +349,7 @@ int series(Context &c)
                 break;
             }
         }
-        if (outcome.result == Result::Stalled) break;
+        if (outcome.result == Result::Stalled || c.env.interruption().signal) break;
         c.p.prompt(say(kNextMeter));
         const std::optional<QString> answer = c.env.readLine(c.in);
         if (!answer || answer->trimmed().compare(u'q', Qt::CaseInsensitive) == 0) break;
@@ -352,6 +363,7 @@ int series(Context &c)
                     .arg(failed + differing));
     if (exitCode == ExitDone && failed > 0) exitCode = ExitDeviceFault;
     if (exitCode == ExitDone && differing > 0) exitCode = ExitMismatch;
+    if (const int signal = c.env.interruption().signal) return SignalWatch::exitCode(signal);
     return exitCode;
 }
 
@@ -374,7 +386,7 @@ int restore(Context &c)
     auto session = openSession(c, record->rangeIndex);
     if (!session) return ExitDeviceFault;
     const TaskOutcome outcome = session->restore(*record->asFound);
-    if (const auto failed = taskFailure(c, outcome)) return *failed;
+    if (const auto failed = taskFailure(c, *session, outcome)) return *failed;
     c.p.words(QStringLiteral("written"), QStringLiteral("written"), *outcome.written);
     c.p.message(say(kRestored).arg(c.o.portName()).arg(record->id));
     return ExitDone;
@@ -382,14 +394,16 @@ int restore(Context &c)
 
 namespace {
 
-// A calibration that wrote to the meter and did not complete gives the meter its words as
-// found back at once, and says what the meter holds then. False when that failed.
-bool giveBack(Context &c, DeviceSession &session, const TaskOutcome &calibration)
+// A calibration that stopped, or a task a signal interrupted, after writing to the meter gives
+// the meter its words as found back at once, and says what the meter holds then. False when
+// that failed.
+bool giveBack(Context &c, DeviceSession &session, const TaskOutcome &task)
 {
     const std::optional<meter::Words> words = session.wordsToGiveBack();
     if (!words) return true;
     const std::optional<qint64> calibrationRecord = c.lastRecord;
-    c.p.message(say(kGivingBack).arg(c.o.portName()));
+    const auto onPort = [&c](const QString &text) { return c.o.portName() + QStringLiteral(": ") + text; };
+    c.p.message(onPort(tasks::givingBack(task.result == Result::Interrupted)));
     const TaskOutcome back = session.restore(*words);
     session.forgetWordsToGiveBack();
     const bool ok = back.result == Result::Succeeded;
@@ -397,14 +411,14 @@ bool giveBack(Context &c, DeviceSession &session, const TaskOutcome &calibration
             QJsonObject{{QStringLiteral("result"), resultName(back.result)},
                         {QStringLiteral("words"), wordsJson(*words)}});
     if (ok) {
-        c.p.message(say(kGivenBack).arg(c.o.portName()));
+        c.p.message(onPort(tasks::givenBack()));
     } else {
         // The meter holds what it acknowledged last: the words of the write-back if it got that
         // far, else of the calibration's last pass that succeeded.
         const std::optional<meter::Words> &last = back.acknowledged ? back.acknowledged
-                                                  : calibration.acknowledged
-                                                      ? calibration.acknowledged
-                                                      : calibration.written;
+                                                  : task.acknowledged
+                                                      ? task.acknowledged
+                                                      : task.written;
         c.p.error(say(kNotGivenBack)
                       .arg(c.o.portName(),
                            back.readBackDiffers() ? differingWords(back) : back.reason,

@@ -5,6 +5,7 @@
 #include "link/Port.h"
 #include "link/TransferCycle.h"
 #include "platform/Error.h"
+#include "platform/SignalWatch.h"
 #include "tasks/TaskTexts.h"
 #include "texts/Phrase.h"
 #include "texts/TextTable.h"
@@ -72,10 +73,13 @@ DeviceSession::DeviceSession(Environment &env, const PortChoice &port, const QSt
     m_passLimit = env.scheduler().createTimer(kPassLimitMs, [this] { m_passOverdue = true; });
     m_sequence = std::make_unique<tasks::TaskSequence>(env.scheduler(), *m_link, *m_cycle);
     m_sequence->addObserver(this);
+    // A signal to stop ends a task at a point of its own; the meter gets its words back.
+    m_env.watchSignals(true);
 }
 
 DeviceSession::~DeviceSession()
 {
+    m_env.watchSignals(false);
     m_cycle->onStatus = nullptr;
     m_cycle->onProgress = nullptr;
     m_cycle->onCloseWindow = nullptr;
@@ -124,6 +128,7 @@ TaskOutcome DeviceSession::runTask(const tasks::TaskRequest &request, const Line
     m_memo.lines.clear();
     m_lastInfo.clear();
     m_error.clear();
+    m_interruption.clear();
     m_ended = m_failed = false;
     m_readingWanted = m_passOverdue = m_stalled = false;
 
@@ -132,9 +137,11 @@ TaskOutcome DeviceSession::runTask(const tasks::TaskRequest &request, const Line
 
     bool inputEnded = false;
     while (!m_ended && !inputEnded) {
-        const bool moved =
-            m_env.runUntil([this] { return m_ended || m_readingWanted || m_passOverdue; });
-        if (!moved) {
+        const bool moved = m_env.runUntil(
+            [this] { return m_ended || m_readingWanted || m_passOverdue || signalled(); });
+        if (signalled()) {
+            takeSignal();
+        } else if (!moved) {
             reportError(say(kHalted));
         } else if (m_passOverdue) {
             stopStalledPass();
@@ -148,6 +155,7 @@ TaskOutcome DeviceSession::runTask(const tasks::TaskRequest &request, const Line
     // the words just written before the task closes.
     if (!m_failed && !inputEnded)
         wait(tasks::TaskSequence::kWaitMs + tasks::TaskSequence::kResetMs + kAfterStepMs);
+    if (signalled()) takeSignal(); // after the task's end: nothing more to stop
     if (inputEnded) m_sequence->cancel(m_inputStop);
     m_sequence->close();
 
@@ -157,10 +165,14 @@ TaskOutcome DeviceSession::runTask(const tasks::TaskRequest &request, const Line
                                                : m_link->PortName + QStringLiteral(": ") + text;
     };
     TaskOutcome outcome;
+    outcome.signal = m_env.interruption().signal;
     outcome.written = m_sequence->meterWords().written;
     outcome.acknowledged = m_sequence->meterWords().lastAcknowledged;
     outcome.readBack = m_sequence->meterWords().readBack;
-    if (inputEnded) {
+    if (!m_interruption.isEmpty()) {
+        outcome.result = TaskOutcome::Result::Interrupted;
+        outcome.reason = m_interruption;
+    } else if (inputEnded) {
         outcome.result = TaskOutcome::Result::InputEnded;
         outcome.reason = m_inputStop;
     } else if (m_stalled) {
@@ -185,6 +197,7 @@ bool DeviceSession::askReading(const LineSource &readings)
     // A typo is asked again; an input that never gives a reading ends the calibration.
     for (int invalid = 0; readings && invalid <= kReadingRetries; ++invalid) {
         const std::optional<QString> line = readings(T(Text::ReadTheDisplay));
+        if (signalled()) return true; // the task stops for the signal, not for the input
         if (!line) return false;
         const QString text = line->trimmed();
         if (isDisplayReading(text)) {
@@ -215,7 +228,19 @@ void DeviceSession::wait(int ms)
     bool done = false;
     const auto timer = m_env.scheduler().createTimer(ms, [&done] { done = true; });
     timer->start();
-    m_env.runUntil([&done] { return done; });
+    m_env.runUntil([this, &done] { return done || signalled(); });
+}
+
+bool DeviceSession::signalled() const
+{
+    return m_env.interruption().count > m_signalsTaken;
+}
+
+void DeviceSession::takeSignal()
+{
+    const Interruption noted = m_env.interruption();
+    m_signalsTaken = noted.count;
+    m_sequence->interrupt(tasks::interruptedBy(SignalWatch::name(noted.signal)));
 }
 
 void DeviceSession::stopStalledPass()
@@ -255,8 +280,9 @@ void DeviceSession::phaseEntered(const tasks::TaskState &state)
 void DeviceSession::message(const tasks::Message &message)
 {
     using Kind = tasks::MessageKind;
-    // zorcfg names the words no configured meter holds itself, as errors after the task.
-    if (message.kind == Kind::Warning) return;
+    // zorcfg names the words no configured meter holds, and why a task was interrupted, itself
+    // as errors.
+    if (message.kind == Kind::Warning || message.text == m_interruption) return;
     if (m_state.kind == tasks::TaskKind::Read && m_state.phase != tasks::Phase::Asking) {
         // Past its read pass a read only gives the meter its words back.
         // Its end is said when it ends.
@@ -278,6 +304,13 @@ void DeviceSession::readingRejected(const QString &)
 void DeviceSession::errorOccurred(const QString &text, const QString &)
 {
     reportError(text);
+}
+
+void DeviceSession::taskInterrupted(const QString &why)
+{
+    m_interruption = why;
+    m_ended = true;
+    m_failed = true;
 }
 
 void DeviceSession::taskEnded(bool ok, const QString &)

@@ -242,6 +242,13 @@ void TaskDialog::FormShow()
     m_active = true;
 }
 
+void TaskDialog::runTask(const tasks::TaskRequest &request)
+{
+    m_sequence->prepare(request);
+    m_active = true;
+    m_sequence->start();
+}
+
 void TaskDialog::weiterbuttonClick()
 {
     m_sequence->start();

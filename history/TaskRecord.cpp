@@ -26,6 +26,7 @@ constexpr TaskNames kTasks[] = {
 constexpr Phrase kDone{"erledigt", "done"};
 constexpr Phrase kDoneWithWarnings{"erledigt mit Warnungen", "done with warnings"};
 constexpr Phrase kFailed{"fehlgeschlagen", "failed"};
+constexpr Phrase kInterrupted{"unterbrochen", "interrupted"};
 
 } // namespace
 
@@ -76,8 +77,8 @@ QString resultText(const TaskRecord &record)
         return record.failure.isEmpty()
                    ? say(kDone)
                    : say(kDoneWithWarnings) + QStringLiteral(": ") + record.failure;
-    return record.failure.isEmpty() ? say(kFailed)
-                                    : say(kFailed) + QStringLiteral(": ") + record.failure;
+    const QString result = say(record.interrupted ? kInterrupted : kFailed);
+    return record.failure.isEmpty() ? result : result + QStringLiteral(": ") + record.failure;
 }
 
 } // namespace zor::history

@@ -27,6 +27,7 @@ struct TaskRecord
     QString portName;   // "COM1"
     QString device;     // the device behind it
     bool done = false;
+    bool interrupted = false; // stopped by a signal to the program (not done)
     // The text the user saw when it failed, or the warnings of a task done with warnings
     // (a read of words no configured meter holds).
     QString failure;
@@ -49,7 +50,8 @@ std::optional<meter::Words> wordsFromText(const QString &text);
 
 // "2024-05-06 10:00:00 +02:00" local time with its offset.
 QString timeText(const TaskRecord &record);
-// "erledigt", "erledigt mit Warnungen: …" or "fehlgeschlagen: …" in the current language.
+// "erledigt", "erledigt mit Warnungen: …", "unterbrochen: …" or "fehlgeschlagen: …" in the
+// current language.
 QString resultText(const TaskRecord &record);
 
 } // namespace zor::history

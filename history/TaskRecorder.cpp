@@ -88,6 +88,12 @@ void TaskRecorder::taskStopped(const QString &why)
     taskEnded(false, why);
 }
 
+void TaskRecorder::taskInterrupted(const QString &why)
+{
+    if (m_record) m_record->interrupted = true;
+    taskEnded(false, why);
+}
+
 void TaskRecorder::taskEnded(bool ok, const QString &failure)
 {
     if (!m_record) return;

@@ -41,6 +41,7 @@ public:
     void readingConfirmed(tasks::CalibrationStep step, qint64 reading) override;
     void taskEnded(bool ok, const QString &failure) override;
     void taskStopped(const QString &why) override;
+    void taskInterrupted(const QString &why) override;
 
 private:
     HistoryStore &m_store;

@@ -114,6 +114,8 @@ public:
     virtual void taskEnded(bool ok, const QString &failure) {}
     // The task was stopped before its end (closed, repeated, the readings ran out).
     virtual void taskStopped(const QString &why) {}
+    // The task was interrupted (a signal to the program); why, and whether a frame was cut.
+    virtual void taskInterrupted(const QString &why) {}
 };
 
 } // namespace zor::tasks

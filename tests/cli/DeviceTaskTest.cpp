@@ -17,6 +17,8 @@
 #include <QTextStream>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace zor;
 using zor::test::kMeterWords;
 
@@ -156,6 +158,74 @@ TEST_F(DeviceTask, ARecordWhoseWordsCannotBeReadIsNamedSo)
     EXPECT_EQ(run({"restore", "last", "--port", "COM1", "--lang", "en"}), cli::ExitFileFault);
     EXPECT_TRUE(err.contains("cannot be read")) << err.toStdString();
     EXPECT_FALSE(err.contains("its read failed")) << err.toStdString();
+}
+
+// A signal to stop during a task: the task stops at once, between two bytes, a meter a write
+// may have reached gets its words as found back, the task is recorded as interrupted, and
+// zorcfg exits with 128 + the signal's number. A second signal stops the give-back too.
+TEST_F(DeviceTask, ASignalStopsTheTaskGivesTheWordsBackAndIsRecorded)
+{
+    const QString file = dig();
+    // clang-format off
+    const struct
+    {
+        const char *name;
+        QStringList args;
+        std::vector<std::pair<std::size_t, int>> signalsAt; // bytes the meter got → signal
+        int exitCode;
+        QStringList results; // of the history's new records, oldest first
+        const char *said;
+    } rows[] = {
+        {"SIGINT in the write pass of a write", {"write", file}, {{33 + 20, SIGINT}}, 130, {"interrupted", "done"}, "the transfer stopped in the middle of its frame, after 20 of 65 bytes"},
+        {"SIGTERM in the read pass of a read", {"read"}, {{5, SIGTERM}}, 143, {"interrupted"}, "COM1: read stopped: interrupted by SIGTERM"},
+        {"SIGHUP at the read frame's last byte", {"write", file}, {{33, SIGHUP}}, 129, {"interrupted"}, "after 33 of 33 bytes"},
+        {"a second SIGINT stops the give-back in its write pass", {"write", file}, {{33 + 20, SIGINT}, {53 + 33 + 10, SIGINT}}, 130, {"interrupted", "interrupted"}, "writing back failed: interrupted by SIGINT"},
+    };
+    // clang-format on
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        env.meterWords = kMeterWords;
+        const auto before = history::HistoryStore().list();
+        std::size_t next = 0;
+        std::size_t lastSeen = 0;
+        env.signalNow = [&]() {
+            const std::size_t got = env.port ? env.port->meter().written.size() : 0;
+            const bool reached =
+                next < row.signalsAt.size() && got != lastSeen && got == row.signalsAt[next].first;
+            lastSeen = got;
+            return reached ? row.signalsAt[next++].second : 0;
+        };
+        env.noted = {};
+        EXPECT_EQ(run(row.args + QStringList{"--port", "COM1", "--lang", "en"}), row.exitCode)
+            << err.toStdString();
+        EXPECT_EQ(next, row.signalsAt.size()) << "every signal came";
+        EXPECT_TRUE(err.contains(QString::fromUtf8(row.said))) << err.toStdString();
+        const auto records = history::HistoryStore().list();
+        QStringList results;
+        for (int i = int(records.size() - before.size()) - 1; i >= 0; --i)
+            results << (records[i].done          ? "done"
+                        : records[i].interrupted ? "interrupted"
+                                                 : "failed");
+        EXPECT_EQ(results, row.results);
+        EXPECT_EQ(env.meterWords, kMeterWords) << "a frame cut short is not taken";
+    }
+}
+
+TEST_F(DeviceTask, ASignalWhileTheCalibrationWaitsForAReadingGivesTheWordsBack)
+{
+    env.beforeLine = [this](sim::VirtualMeterPort &) { env.noted = {SIGINT, 1}; };
+    EXPECT_EQ(run({"calibrate", dig(), "--port", "COM1", "--lang", "en", "--json"}), 130)
+        << err.toStdString();
+    EXPECT_EQ(json()["result"].toString(), "interrupted");
+    EXPECT_EQ(json()["signal"].toString(), "SIGINT");
+    EXPECT_EQ(env.meterWords, kMeterWords) << "the start values went, the words as found came back";
+    const auto records = history::HistoryStore().list(2);
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_TRUE(records[1].interrupted);
+    EXPECT_EQ(records[1].task, history::TaskName::Calibrate);
+    EXPECT_EQ(records[1].asLeft, test::kCalibrationStartWords) << "what the meter held then";
+    EXPECT_TRUE(records[0].done);
+    EXPECT_EQ(records[0].task, history::TaskName::Restore);
 }
 
 } // namespace
