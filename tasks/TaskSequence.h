@@ -62,7 +62,6 @@ public:
     // was under way). When a write pass may have reached the meter, its words as found are kept
     // to be given back (wordsToGiveBack). False when no task was running.
     bool interrupt(const QString &why);
-    bool taskRunning() const { return m_taskRunning; }
     // The task's owner is done: the task stops, the port gets the link's levels (PowerOn,
     // SignalOn) and is free for other programs.
     void close();
@@ -71,7 +70,8 @@ public:
     const MeterWords &meterWords() const { return m_meter; }
     const meter::DeviceBlock &block() const { return m_block; }
     // The meter's words as found by a calibration that has written to the meter but not
-    // completed (a failed pass, a close, readings that ran out): what a restore gives back.
+    // completed (a failed pass, a close, readings that ran out), or by a task interrupted after
+    // a write pass began: what a restore gives back.
     // Kept over repetitions until a calibration completes, a restore of them succeeds or
     // forgetWordsToGiveBack().
     const std::optional<meter::Words> &wordsToGiveBack() const { return m_giveBack; }
