@@ -2,10 +2,10 @@
 // program without hardware: ZOR_COM1=$(first output line) zor48x24, or
 // zorcfg read --device $(first output line)
 
+#include "app/ProgramHelp.h"
 #include "sim/PtyMeterServer.h"
 #include "platform/Error.h"
 #include "platform/QtScheduler.h"
-#include "platform/Version.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -18,47 +18,12 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zor-virtual-meter"));
-    QCoreApplication::setApplicationVersion(zor::programVersion());
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Serves a virtual 48x24 panel meter with its programming interface on a "
-        "pseudo-terminal.\nThe first output line is the device to open, e.g. "
-        "ZOR_COM1=<device> zor48x24 or zorcfg read --device <device>. Runs until killed.\n"
-        "A pseudo-terminal has no DTR, so the meter counts as powered from the start; the "
-        "pause after a write frame\nstands for the restart that makes the written words its "
-        "own. With --lines, DTR and RTS come from\nthe tests' modem-line shim, DTR powers the "
-        "meter, and every change is printed as \"<ms> D|R 0|1\"."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption startUp(QStringLiteral("start-up-ms"),
-                                     QStringLiteral("Meter start-up time after power-up [ms]."),
-                                     QStringLiteral("ms"), QStringLiteral("500"));
-    const QCommandLineOption answerDelay(QStringLiteral("answer-delay-ms"),
-                                         QStringLiteral("Meter answer time per byte [ms]."),
-                                         QStringLiteral("ms"), QStringLiteral("0"));
-    // A meter set to 4 … 20 mA → 0 … 1000, contact on at 800, off at 750, both signs shown.
-    const QCommandLineOption words(
-        QStringLiteral("words"), QStringLiteral("The meter's 16 stored words, comma-separated."),
-        QStringLiteral("w0,…,w15"),
-        QStringLiteral("0,0,8192,2048,128,4,8192,7372,0,10400,12000,10000,11000,10800,10750,1"));
-    const QCommandLineOption lines(
-        QStringLiteral("lines"),
-        QStringLiteral("FIFO where the modem-line shim (LD_PRELOAD in the program) reports DTR "
-                       "and RTS."),
-        QStringLiteral("fifo"));
-    const QCommandLineOption cut(
-        QStringLiteral("cut-frames"),
-        QStringLiteral("Frames (the n-th since the start, from 1, comma-separated) whose last "
-                       "reply byte is lost: the meter takes a write frame, the program sees "
-                       "129 of 130 bytes."),
-        QStringLiteral("n,…"));
-    parser.addOption(cut);
-    parser.addOption(startUp);
-    parser.addOption(answerDelay);
-    parser.addOption(words);
-    parser.addOption(lines);
-    parser.process(app);
+    zor::app::processCommandLine(parser, zor::app::virtualMeterHelp(), app);
+    const QString words = QStringLiteral("words");
+    const QString lines = QStringLiteral("lines");
+    const QString cut = QStringLiteral("cut-frames");
 
     std::array<quint16, 16> stored{};
     const QStringList wordTexts = parser.value(words).split(QLatin1Char(','));
@@ -74,11 +39,11 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    auto msOption = [&parser](const QCommandLineOption &option) {
+    auto msOption = [&parser](const QString &option) {
         bool ok = false;
         const int value = parser.value(option).toInt(&ok);
         if (!ok || value < 0 || value > 600000) {
-            std::fprintf(stderr, "%s: not a time in ms: %s\n", qPrintable(option.names().first()),
+            std::fprintf(stderr, "%s: not a time in ms: %s\n", qPrintable(option),
                          qPrintable(parser.value(option)));
             std::exit(2);
         }
@@ -95,8 +60,8 @@ int main(int argc, char *argv[])
         }
         cutFrames.insert(frame);
     }
-    const int startUpMs = msOption(startUp);
-    const int answerDelayMs = msOption(answerDelay);
+    const int startUpMs = msOption(QStringLiteral("start-up-ms"));
+    const int answerDelayMs = msOption(QStringLiteral("answer-delay-ms"));
 
     zor::QtScheduler scheduler;
     try {

@@ -1,10 +1,10 @@
 // The desktop program: one main window, the serial port, the real desktop.
+#include "app/ProgramHelp.h"
 #include "link/Link.h"
 #include "link/QSerialPortBackend.h"
 #include "gui/QtDesktop.h"
 #include "platform/Guard.h"
 #include "platform/QtScheduler.h"
-#include "platform/Version.h"
 #include "gui/MainWindow.h"
 #include "gui/Interruption.h"
 #include "gui/ProgramStart.h"
@@ -20,19 +20,10 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zor48x24"));
-    QApplication::setApplicationVersion(zor::programVersion());
     QApplication::setDesktopFileName(QStringLiteral("zor48x24"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Configures, reads, writes and calibrates the ZOR 48x24 panel meter.\n"
-        "The state of the window is kept in initdig.txt in the working directory."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("FILE.dig"),
-                                 QStringLiteral("A settings file to load after the start."),
-                                 QStringLiteral("[FILE.dig]"));
-    parser.process(app);
+    zor::app::processCommandLine(parser, zor::app::desktopProgramHelp(), app);
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1) {
         std::fprintf(stderr, "zor48x24: one settings file at most\n");

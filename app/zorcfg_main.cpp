@@ -7,15 +7,16 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
-#include <cstdio>
-#include <cstring>
 #include <memory>
 
 int main(int argc, char *argv[])
 {
     // plot and report draw text, which needs a QGuiApplication; never a display.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     std::unique_ptr<QCoreApplication> app;
-    if (argc > 1 && (std::strcmp(argv[1], "plot") == 0 || std::strcmp(argv[1], "report") == 0)) {
+    if (zor::cli::drawsText(args)) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {

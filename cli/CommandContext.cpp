@@ -5,10 +5,11 @@
 #include "texts/Phrase.h"
 #include "texts/TextTable.h"
 
+#include <QJsonObject>
+
 namespace zor::cli {
 
 namespace {
-
 
 const Phrase kNoScaling{"%1: %2: Skalin1 und Skalin2 ergeben keine Skalierung",
                         "%1: %2: Skalin1 and Skalin2 give no scaling"};
@@ -35,8 +36,12 @@ std::optional<SettingsFile> loadFile(Context &c, bool writes)
             throw e.prefixed(c.o.file + QStringLiteral(": "));
         }
         if (writes) {
-            // A calibration makes its own calibration values; a write uses none.
-            const auto violations = meter::checkConfiguration(file.record, meter::DeviceBlock{});
+            auto violations = meter::checkConfiguration(file.record);
+            // A range beyond the table is no range in the record: name what the file holds.
+            for (meter::LimitViolation &v : violations)
+                if (v.field[1].endsWith(QLatin1String("(SelectRange)")) &&
+                    !file.rangeAsHeld.isEmpty())
+                    v.value = file.rangeAsHeld;
             if (!violations.isEmpty())
                 throw meter::writeRefused(violations).prefixed(c.o.file + QStringLiteral(": "));
         }
@@ -45,6 +50,22 @@ std::optional<SettingsFile> loadFile(Context &c, bool writes)
         c.p.error(e.message(c.o.language));
         return std::nullopt;
     }
+}
+
+void sayLimited(Context &c, const config::Record &record, const meter::DeviceBlock &block,
+                const std::optional<meter::Words> &written)
+{
+    if (!written) return;
+    QJsonArray limited;
+    for (const meter::LimitedThreshold &t : meter::limitedThresholds(record, block)) {
+        if (!t.carriedBy(*written)) continue;
+        c.p.message(t.line(c.o.language));
+        limited.append(QJsonObject{{QStringLiteral("word"), t.word},
+                                   {QStringLiteral("threshold"), t.display},
+                                   {QStringLiteral("raw"), double(t.raw)},
+                                   {QStringLiteral("written"), t.written}});
+    }
+    if (!limited.isEmpty()) c.p.set(QStringLiteral("limited"), limited);
 }
 
 bool writable(Context &c, const QString &path)

@@ -3,9 +3,9 @@
 // What the commands of zorcfg share: the command line's options, the streams, the world and the
 // history, and the steps every command takes the same way.
 #include "cli/ConfigFile.h"
+#include "cli/Environment.h"
 #include "cli/Options.h"
 #include "cli/Output.h"
-#include "cli/Zorcfg.h"
 #include "meter/DeviceBlock.h"
 
 #include <QJsonArray>
@@ -39,6 +39,10 @@ void printMemo(Context &c, const QStringList &memo);
 std::optional<SettingsFile> loadFile(Context &c, bool writes);
 // An output file is checked before a long task, not found unwritable after it.
 bool writable(Context &c, const QString &path);
+// The thresholds the written words hold limited to their word: a message each, and "limited"
+// in JSON. block: the calibration values they were made with.
+void sayLimited(Context &c, const config::Record &record, const meter::DeviceBlock &block,
+                const std::optional<meter::Words> &written);
 
 // The commands: each returns its exit code.
 int show(Context &c);

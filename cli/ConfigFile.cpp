@@ -16,6 +16,7 @@ namespace zor::cli {
 
 namespace {
 
+constexpr int kRangeLine = 4;
 constexpr int kSkalin2Line = 7;
 const QByteArray kCsvLineEnd = QByteArrayLiteral("\r\n");
 
@@ -97,6 +98,7 @@ SettingsFile loadSettings(const QString &path)
         throw e.prefixed(path + QStringLiteral(": "));
     }
     file.memo = memo.lines;
+    file.rangeAsHeld = settings::lineAt(lines, kRangeLine).trimmed();
     return file;
 }
 

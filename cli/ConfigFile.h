@@ -32,6 +32,8 @@ struct SettingsFile
     bool SignalOn = true;
     int Language = 0;
     QStringList memo; // lines of the last recompute
+    // The range as the file holds it: the record holds no range (-1) for one beyond the table.
+    QString rangeAsHeld;
 };
 
 // Read the lines, ApplySettingsLines, ApplyInputRange, Skalin2 from line 7, RecomputeScaling.

@@ -5,8 +5,8 @@
 #include "cli/HistoryCommands.h"
 #include "history/HistoryStore.h"
 #include "history/TaskRecorder.h"
-#include "link/OpenFailure.h"
 #include "meter/MeterLimits.h"
+#include "link/OpenFailure.h"
 #include "platform/Error.h"
 #include "platform/SignalWatch.h"
 #include "tasks/TaskTexts.h"
@@ -16,12 +16,15 @@
 #include <QFileInfo>
 #include <QJsonObject>
 
+#include <cstdlib>
+
 namespace zor::cli {
 
 namespace {
 
 using Result = TaskOutcome::Result;
 using tasks::TaskKind;
+
 
 const Phrase kStopped{"%1: %2 abgebrochen: %3", "%1: %2 stopped: %3"};
 const Phrase kDoneThenInterrupted{"%1: %2 erledigt, danach unterbrochen durch %3",
@@ -52,7 +55,7 @@ const Phrase kNextMeter{"Enter für das nächste Gerät, q zum Aufhören:",
                         "Enter for the next meter, q to stop:"};
 const Phrase kMeterNumber{"Gerät %1", "meter %1"};
 const Phrase kMeterWritten{"Gerät %1: geschrieben", "meter %1: written"};
-const Phrase kMeterFailed{"Gerät %1: %2", "meter %1: %2"};
+const Phrase kMeterLine{"Gerät %1: %2", "meter %1: %2"};
 const Phrase kSeriesSummary{"%1 Gerät(e): %2 geschrieben, %3 gescheitert",
                             "%1 meter(s): %2 written, %3 failed"};
 
@@ -89,26 +92,58 @@ QString resultName(Result r)
     return {};
 }
 
+// How a meter of a series ended, on standard output.
+Phrase resultWords(Result r)
+{
+    switch (r) {
+    case Result::Succeeded:
+        return {"ok", "ok"};
+    case Result::Failed:
+        return {"gescheitert", "failed"};
+    case Result::InputEnded:
+        return {"Eingabe zu Ende", "inputEnded"};
+    case Result::Stalled:
+        return {"hängt", "stalled"};
+    case Result::Interrupted:
+        return {"unterbrochen", "interrupted"};
+    }
+    return {};
+}
+
 // ISO 8601 with the UTC offset: "2024-05-06T08:00:00+02:00".
 QString isoTime(const QDateTime &t)
 {
     return t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODate);
 }
 
+// The log's time: ISO 8601 with its UTC offset, a blank between date and time as RFC 3339
+// allows, and +00:00 for UTC: "2024-05-06 08:00:00+02:00". Spreadsheets take a date and time
+// apart by a blank, not by a 'T', and know no 'Z'.
+QString logTime(const QDateTime &t)
+{
+    const int minutes = std::abs(t.offsetFromUtc()) / 60;
+    const QLatin1Char zero('0');
+    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+           (t.offsetFromUtc() < 0 ? u'-' : u'+') +
+           QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, zero).arg(minutes % 60, 2, 10, zero);
+}
+
 // Every task of the session goes into the history; a history that cannot be written gives a
-// warning and nothing else. rangeIndex: the range of the file, if there is one.
-void recordTasks(Context &c, DeviceSession &session, int rangeIndex)
+// warning and nothing else. rangeIndex: the range of the file, if there is one; written: the
+// configuration its writes are made from, if they are.
+void recordTasks(Context &c, DeviceSession &session, int rangeIndex, const config::Record *written)
 {
     const history::TaskContext context{
-        QStringLiteral("zorcfg"),
-        c.o.portName(),
-        session.deviceName(),
-        rangeIndex,
+        QStringLiteral("zorcfg"), c.o.portName(), session.deviceName(), rangeIndex,
         c.o.file.isEmpty() ? QString() : QFileInfo(c.o.file).absoluteFilePath(),
         c.o.command == Command::Verify ? std::optional(history::TaskName::Verify) : std::nullopt};
     auto recorder = std::make_unique<history::TaskRecorder>(
         c.history, [context] { return context; }, [&c] { return c.env.now(); });
     recorder->onWarning = [&c](const QString &line) { c.p.message(line); };
+    if (written)
+        recorder->notesFor = [&c, &session, written](const meter::Words &words) {
+            return meter::limitNotes(*written, session.block(), words, c.o.language);
+        };
     recorder->onRecorded = [&c](qint64 id) {
         c.lastRecord = id;
         c.p.set(QStringLiteral("historyId"), double(id));
@@ -116,10 +151,11 @@ void recordTasks(Context &c, DeviceSession &session, int rangeIndex)
     session.setObserver(std::move(recorder));
 }
 
-std::unique_ptr<DeviceSession> openSession(Context &c, int rangeIndex = -1)
+std::unique_ptr<DeviceSession> openSession(Context &c, int rangeIndex = -1,
+                                           const config::Record *written = nullptr)
 {
     auto session = std::make_unique<DeviceSession>(c.env, *c.o.port, c.o.portName(), c.p);
-    recordTasks(c, *session, rangeIndex);
+    recordTasks(c, *session, rangeIndex, written);
     session->setVerifyAfterWrite(c.o.verify);
     c.p.set(QStringLiteral("port"), c.o.portName());
     c.p.set(QStringLiteral("device"), session->deviceName());
@@ -204,6 +240,7 @@ bool readWordsHold(Context &c, const meter::Words &words)
 
 int read(Context &c)
 {
+    c.p.set(QStringLiteral("warnings"), QJsonArray()); // until the words read say otherwise
     if (!c.o.output.isEmpty() && !writable(c, c.o.output)) return ExitFileFault;
     auto session = openSession(c);
     if (!session) return ExitDeviceFault;
@@ -228,6 +265,7 @@ int read(Context &c)
 
 int verify(Context &c)
 {
+    c.p.set(QStringLiteral("warnings"), QJsonArray()); // until the words read say otherwise
     const auto file = loadFile(c, false);
     if (!file) return ExitFileFault;
     auto session = openSession(c, file->record.rangeIndex);
@@ -262,9 +300,10 @@ int write(Context &c)
 {
     auto file = loadFile(c, true);
     if (!file) return ExitFileFault;
-    auto session = openSession(c, file->record.rangeIndex);
+    auto session = openSession(c, file->record.rangeIndex, &file->record);
     if (!session) return ExitDeviceFault;
     const TaskOutcome outcome = session->run(TaskKind::Write, file->record);
+    sayLimited(c, file->record, session->block(), outcome.written);
     if (const auto failed = taskFailure(c, *session, outcome)) return *failed;
     c.p.words(QStringLiteral("written"), QStringLiteral("written"), *outcome.written);
     return ExitDone;
@@ -274,13 +313,15 @@ int calibrate(Context &c)
 {
     auto file = loadFile(c, true);
     if (!file) return ExitFileFault;
-    auto session = openSession(c, file->record.rangeIndex);
+    auto session = openSession(c, file->record.rangeIndex, &file->record);
     if (!session) return ExitDeviceFault;
     const LineSource readings = [&c](const QString &prompt) {
         c.p.prompt(prompt);
         return c.env.readLine(c.in);
     };
-    const TaskOutcome outcome = session->run(TaskKind::CalibrateAndWrite, file->record, readings);
+    const TaskOutcome outcome =
+        session->run(TaskKind::CalibrateAndWrite, file->record, readings);
+    sayLimited(c, file->record, session->block(), outcome.written);
     if (const auto failed = taskFailure(c, *session, outcome)) return *failed;
     const meter::DeviceBlock &block = session->block();
     c.p.data(QStringLiteral("OffsetReading: %1").arg(block.OffsetReading));
@@ -296,7 +337,7 @@ int series(Context &c)
     auto file = loadFile(c, true);
     if (!file) return ExitFileFault;
     if (!c.o.log.isEmpty() && !writable(c, c.o.log)) return ExitFileFault;
-    auto session = openSession(c, file->record.rangeIndex);
+    auto session = openSession(c, file->record.rangeIndex, &file->record);
     if (!session) return ExitDeviceFault;
 
     QString header = QStringLiteral("time,file,result,verify");
@@ -310,38 +351,40 @@ int series(Context &c)
     for (int meter = 1;; ++meter) {
         c.p.message(say(kMeterNumber).arg(meter));
         const TaskOutcome outcome = session->run(TaskKind::Write, file->record);
+        if (meter == 1) sayLimited(c, file->record, session->block(), outcome.written);
         const bool ok = outcome.result == Result::Succeeded;
-        const QString time = isoTime(c.env.now());
+        const QDateTime now = c.env.now();
+        const QString time = isoTime(now);
         if (outcome.readBackDiffers()) {
             ++differing;
-            c.p.error(say(kMeterFailed)
-                          .arg(meter)
-                          .arg(say(kNotStored).arg(c.o.portName(), differingWords(outcome))));
+            c.p.error(say(kMeterLine).arg(meter).arg(say(kNotStored).arg(c.o.portName(), differingWords(outcome))));
         } else if (outcome.result == Result::Interrupted) {
             ++failed;
-            c.p.error(say(kMeterFailed).arg(meter).arg(outcome.reason));
+            c.p.error(say(kMeterLine).arg(meter).arg(outcome.reason));
             giveBack(c, *session, outcome);
         } else if (!ok) {
             ++failed;
-            c.p.error(say(kMeterFailed).arg(meter).arg(outcome.reason));
+            c.p.error(say(kMeterLine).arg(meter).arg(outcome.reason));
         } else {
             c.p.message(say(kMeterWritten).arg(meter));
         }
-        c.p.data(QStringLiteral("meter %1: %2").arg(meter).arg(resultName(outcome.result)));
-        QJsonObject entry{
-            {QStringLiteral("number"), meter},
-            {QStringLiteral("time"), time},
-            {QStringLiteral("result"), resultName(outcome.result)},
-            {QStringLiteral("verify"),
-             outcome.readBack ? QJsonValue(verifyName(outcome)) : QJsonValue(QJsonValue::Null)},
-            {QStringLiteral("written"), outcome.written ? QJsonValue(wordsJson(*outcome.written))
-                                                        : QJsonValue(QJsonValue::Null)}};
+        c.p.data(say(kMeterLine).arg(meter).arg(say(resultWords(outcome.result))));
+        QJsonObject entry{{QStringLiteral("number"), meter},
+                          {QStringLiteral("time"), time},
+                          {QStringLiteral("result"), resultName(outcome.result)},
+                          {QStringLiteral("verify"), outcome.readBack
+                                                         ? QJsonValue(verifyName(outcome))
+                                                         : QJsonValue(QJsonValue::Null)},
+                          {QStringLiteral("written"), outcome.written
+                                                          ? QJsonValue(wordsJson(*outcome.written))
+                                                          : QJsonValue(QJsonValue::Null)}};
         meters.append(entry);
         if (!c.o.log.isEmpty()) {
             try {
                 appendCsvLine(c.o.log, header,
-                              QStringList{time, csvCell(c.o.file), resultName(outcome.result),
-                                          verifyName(outcome), wordsCsv(outcome.written)}
+                              QStringList{logTime(now), csvCell(c.o.file),
+                                          resultName(outcome.result), verifyName(outcome),
+                                          wordsCsv(outcome.written)}
                                   .join(u','));
             } catch (const Error &e) {
                 c.p.error(e.message(c.o.language));
@@ -402,7 +445,9 @@ bool giveBack(Context &c, DeviceSession &session, const TaskOutcome &task)
     const std::optional<meter::Words> words = session.wordsToGiveBack();
     if (!words) return true;
     const std::optional<qint64> calibrationRecord = c.lastRecord;
-    const auto onPort = [&c](const QString &text) { return c.o.portName() + QStringLiteral(": ") + text; };
+    const auto onPort = [&c](const QString &text) {
+        return c.o.portName() + QStringLiteral(": ") + text;
+    };
     c.p.message(onPort(tasks::givingBack(task.result == Result::Interrupted)));
     const TaskOutcome back = session.restore(*words);
     session.forgetWordsToGiveBack();
@@ -414,14 +459,12 @@ bool giveBack(Context &c, DeviceSession &session, const TaskOutcome &task)
         c.p.message(onPort(tasks::givenBack()));
     } else {
         // The meter holds what it acknowledged last: the words of the write-back if it got that
-        // far, else of the calibration's last pass that succeeded.
+        // far, else of the task's last pass that succeeded.
         const std::optional<meter::Words> &last = back.acknowledged ? back.acknowledged
-                                                  : task.acknowledged
-                                                      ? task.acknowledged
-                                                      : task.written;
+                                                  : task.acknowledged ? task.acknowledged
+                                                                      : task.written;
         c.p.error(say(kNotGivenBack)
-                      .arg(c.o.portName(),
-                           back.readBackDiffers() ? differingWords(back) : back.reason,
+                      .arg(c.o.portName(), back.readBackDiffers() ? differingWords(back) : back.reason,
                            last ? meter::wordsText(*last) : QString(),
                            calibrationRecord ? QString::number(*calibrationRecord)
                                              : QStringLiteral("last")));

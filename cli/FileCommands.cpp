@@ -103,8 +103,10 @@ int show(Context &c)
                                                    {QStringLiteral("fullScaleDisplay"),
                                                     r.fullScaleDisplay}});
 
-    c.p.words(QStringLiteral("words"), QStringLiteral("words"), wordsToWrite(r));
+    const meter::Words words = wordsToWrite(r);
+    c.p.words(QStringLiteral("words"), QStringLiteral("words"), words);
     c.p.message(say(kOwnWords));
+    sayLimited(c, r, meter::DeviceBlock{}, words);
 
     const QString unit = r.unitLabel.trimmed();
     c.p.fields({{QStringLiteral("Testin1"), r.testin1.trimmed() + u' ' + unit,

@@ -1,12 +1,41 @@
 #pragma once
 
-#include "cli/Options.h"
-#include "texts/Phrase.h"
+// zorcfg --help and zorcfg COMMAND --help, made from the table of commands; the manual page
+// takes its pieces from here too.
+#include "cli/CommandTable.h"
+
+#include <QString>
+#include <QStringList>
 
 namespace zor::cli {
 
-// zorcfg --help and zorcfg COMMAND --help.
-const Phrase &generalHelp();
-const Phrase &commandHelp(Command c);
+QString generalHelp(int language);
+QString commandHelp(const CommandSpec &command, int language);
+
+// How a synopsis marks option names and the values to put in, and the blank that keeps an
+// option group on one line.
+struct SynopsisStyle
+{
+    QString (*name)(const QString &text);
+    QString (*value)(const QString &text);
+    const char *blank;
+};
+// Plain text, as --help shows it.
+const SynopsisStyle &plainStyle();
+// "--port COMn", "-o, --output FILE.dig"
+QString optionText(const OptionSpec &option, int language, const SynopsisStyle &style);
+// The pieces after "zorcfg": the command, its operand and its option groups ("[--test VALUE]",
+// "(--port COMn | --device PATH)"). brief: only what the general help's list shows (the port as
+// --port COMn, no option of the general list).
+QStringList synopsis(const CommandSpec &command, int language, bool brief,
+                     const SynopsisStyle &style);
+// The first line of the help: "zorcfg - …".
+QString programSummary(int language);
+// The general help's notes on output and history, as paragraphs.
+QStringList helpNotes(int language);
+// Lines of at most width characters, the first indented by indent, the others by hang.
+QStringList wrapText(const QString &text, int width, int indent, int hang);
+// The same for words that stay whole (a synopsis's option groups).
+QStringList wrapWords(const QStringList &words, int width, int indent, int hang);
 
 } // namespace zor::cli

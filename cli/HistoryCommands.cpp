@@ -1,8 +1,8 @@
 #include "cli/HistoryCommands.h"
 
+#include "cli/Environment.h"
 #include "cli/Options.h"
 #include "cli/Output.h"
-#include "cli/Zorcfg.h"
 #include "history/HistoryStore.h"
 #include "report/ServiceReport.h"
 #include "history/WordView.h"
@@ -58,6 +58,8 @@ QJsonObject recordJson(const history::TaskRecord &r)
         {QStringLiteral("gainReading"), numberValue(r.gainReading)},
         {QStringLiteral("file"), r.digPath.isEmpty() ? QJsonValue(QJsonValue::Null)
                                                      : QJsonValue(r.digPath)},
+        {QStringLiteral("note"),
+         r.note.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(r.note)},
     };
 }
 

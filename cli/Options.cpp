@@ -1,111 +1,70 @@
+// zorcfg's command line, read against the table of commands.
 #include "cli/Options.h"
 
+#include "cli/CommandTable.h"
 #include "cli/HelpTexts.h"
-
-#include "plot/CharacteristicPicture.h"
 #include "link/PortAssignments.h"
 #include "platform/Version.h"
+#include "plot/CharacteristicPicture.h"
 #include "texts/Phrase.h"
 
 #include <QRegularExpression>
-#include <array>
+#include <algorithm>
+#include <variant>
+#include <vector>
 
 namespace zor::cli {
 
 namespace {
 
-struct CommandInfo
-{
-    Command command;
-    const char *name;
-    bool takesFile;
-    bool usesPort;
-    QStringList ownOptions; // beyond --lang, --json and --help
-    bool takesRecord = false; // the positional argument is a history ID, not a file
-};
+// The usage errors, "%1" the argument at fault.
+const Phrase kNoCommand{"kein Befehl angegeben; zorcfg --help nennt die Befehle",
+                        "no command given; zorcfg --help lists the commands"};
+const Phrase kUnknownCommand{"unbekannter Befehl '%1'; zorcfg --help nennt die Befehle",
+                             "unknown command '%1'; zorcfg --help lists the commands"};
+const Phrase kUnknownCommandNear{"unbekannter Befehl '%1'; meinten Sie %2?",
+                                 "unknown command '%1'; did you mean %2?"};
+const Phrase kUnknownOption{"unbekannte Option %1", "unknown option %1"};
+const Phrase kUnknownOptionNear{"unbekannte Option %1; meinten Sie %2?",
+                                "unknown option %1; did you mean %2?"};
+const Phrase kNotAnOptionOf{"%1 ist keine Option von %2", "%1 is not an option of %2"};
+const Phrase kGivenTwice{"%1 ist doppelt angegeben", "%1 is given twice"};
+const Phrase kTakesNoValue{"%1 nimmt keinen Wert", "%1 takes no value"};
+const Phrase kNeedsValue{"%1 braucht einen Wert: %2", "%1 needs a value: %2"};
+// %1 the option or operand, %2 what it takes, %3 what was given
+const Phrase kTakes{"%1 nimmt %2, nicht '%3'", "%1 takes %2, not '%3'"};
+const Phrase kUnexpected{"unerwartetes Argument '%1'", "unexpected argument '%1'"};
+const Phrase kFileMissing{"die Einstellungsdatei DATEI.dig fehlt",
+                          "the settings file FILE.dig is missing"};
+const Phrase kRecordMissing{"die ID fehlt: eine Nummer aus zorcfg history, oder last",
+                            "the ID is missing: a number from zorcfg history, or last"};
+const Phrase kEitherOr{"entweder %1 oder %2 angeben, nicht beides",
+                       "give either %1 or %2, not both"};
+const Phrase kNeeded{"%1 wird gebraucht", "%1 is needed"};
+const Phrase kOr{" oder ", " or "};
 
-
-const std::array<CommandInfo, 11> &commands()
+// What a value of each kind takes, for the error naming a value that does not fit.
+Phrase takes(ValueKind kind)
 {
-    static const std::array<CommandInfo, 11> table{{
-        {Command::Show,
-         "show",
-         true,
-         false,
-         {QStringLiteral("--test")}},
-        {Command::Read,
-         "read",
-         false,
-         true,
-         {QStringLiteral("-o"), QStringLiteral("--output")}},
-        {Command::Write,
-         "write",
-         true,
-         true,
-         {QStringLiteral("--verify")}},
-        {Command::Verify,
-         "verify",
-         true,
-         true,
-         {}},
-        {Command::Calibrate,
-         "calibrate",
-         true,
-         true,
-         {QStringLiteral("--verify")}},
-        {Command::Series,
-         "series",
-         true,
-         true,
-         {QStringLiteral("--log"), QStringLiteral("--verify")}},
-        {Command::Ports,
-         "ports",
-         false,
-         false,
-         {QStringLiteral("--assign"), QStringLiteral("--unassign")}},
-        {Command::Plot,
-         "plot",
-         true,
-         false,
-         {QStringLiteral("-o"), QStringLiteral("--output"), QStringLiteral("--test")}},
-        {Command::History,
-         "history",
-         false,
-         false,
-         {QStringLiteral("-n")}},
-        {Command::Report,
-         "report",
-         true,
-         false,
-         {QStringLiteral("-o"), QStringLiteral("--output")},
-         true},
-        {Command::Restore,
-         "restore",
-         true,
-         true,
-         {},
-         true},
-    }};
-    return table;
+    switch (kind) {
+    case ValueKind::Language:
+        return {"de oder en", "de or en"};
+    case ValueKind::ComPort:
+        return {"COM1 bis COM4", "COM1 to COM4"};
+    case ValueKind::Number:
+        return {"eine Zahl", "a number"};
+    case ValueKind::Count:
+        return {"eine Anzahl ab 1", "a count from 1"};
+    case ValueKind::Assignment:
+        return {"COMn=GERÄT (COM1 bis COM4)", "COMn=DEVICE (COM1 to COM4)"};
+    case ValueKind::Picture:
+        return {"einen Namen auf .svg oder .png", "a name ending in .svg or .png"};
+    case ValueKind::Record:
+        return {"eine Nummer aus zorcfg history oder last", "a number from zorcfg history or last"};
+    default:
+        return {"einen Wert", "a value"};
+    }
 }
-
-const CommandInfo *findCommand(const QString &name)
-{
-    for (const CommandInfo &info : commands())
-        if (name == QLatin1String(info.name)) return &info;
-    return nullptr;
-}
-
-bool isHelp(const QString &arg)
-{
-    return arg == QLatin1String("--help") || arg == QLatin1String("-h");
-}
-
-const QStringList kValueOptions{
-    QStringLiteral("--port"), QStringLiteral("--device"), QStringLiteral("--lang"),
-    QStringLiteral("-o"),     QStringLiteral("--output"), QStringLiteral("--log"),
-    QStringLiteral("--test"), QStringLiteral("--assign"), QStringLiteral("--unassign"),
-    QStringLiteral("-n")};
 
 std::optional<int> comPortNumber(const QString &name)
 {
@@ -116,44 +75,260 @@ std::optional<int> comPortNumber(const QString &name)
     return m.captured(1).toInt();
 }
 
-// The usage errors, "%1" the argument at fault.
-const Phrase kNoCommand{"kein Befehl angegeben; zorcfg --help nennt die Befehle",
-                        "no command given; zorcfg --help lists the commands"};
-const Phrase kUnknownCommand{"unbekannter Befehl '%1'; zorcfg --help nennt die Befehle",
-                             "unknown command '%1'; zorcfg --help lists the commands"};
-const Phrase kUnknownOption{"unbekannte Option %1", "unknown option %1"};
-const Phrase kNotAnOptionOf{"%1 ist keine Option von %2", "%1 is not an option of %2"};
-const Phrase kGivenTwice{"%1 ist doppelt angegeben", "%1 is given twice"};
-const Phrase kTakesNoValue{"%1 nimmt keinen Wert", "%1 takes no value"};
-const Phrase kNeedsValue{"%1 braucht einen Wert", "%1 needs a value"};
-const Phrase kLanguageValue{"--lang nimmt de oder en, nicht '%1'", "--lang takes de or en, not '%1'"};
-const Phrase kTestValue{"--test nimmt eine Zahl, nicht '%1'", "--test takes a number, not '%1'"};
-const Phrase kUnexpected{"unerwartetes Argument '%1'", "unexpected argument '%1'"};
-const Phrase kFileMissing{"die Einstellungsdatei DATEI.dig fehlt",
-                          "the settings file FILE.dig is missing"};
-const Phrase kPortAndDevice{"entweder --port oder --device angeben, nicht beides",
-                            "give either --port or --device, not both"};
-const Phrase kPortNeeded{"--port COMn oder --device PFAD wird gebraucht",
-                         "--port COMn or --device PATH is needed"};
-const Phrase kRecordMissing{"die ID fehlt: eine Nummer aus zorcfg history, oder last",
-                            "the ID is missing: a number from zorcfg history, or last"};
-const Phrase kRecordValue{"ID nimmt eine Nummer aus zorcfg history oder last, nicht '%1'",
-                          "ID takes a number from zorcfg history or last, not '%1'"};
-const Phrase kCountValue{"-n nimmt eine Anzahl ab 1, nicht '%1'",
-                         "-n takes a count from 1, not '%1'"};
-const Phrase kOutputNeeded{"-o DATEI.pdf wird gebraucht", "-o FILE.pdf is needed"};
-const Phrase kPortValue{"--port nimmt COM1 bis COM4, nicht '%1'",
-                        "--port takes COM1 to COM4, not '%1'"};
-const Phrase kAssignAndUnassign{"entweder --assign oder --unassign angeben, nicht beides",
-                                "give either --assign or --unassign, not both"};
-const Phrase kAssignValue{"--assign nimmt COMn=GERÄT (COM1 bis COM4), nicht '%1'",
-                          "--assign takes COMn=DEVICE (COM1 to COM4), not '%1'"};
-const Phrase kUnassignValue{"--unassign nimmt COM1 bis COM4, nicht '%1'",
-                            "--unassign takes COM1 to COM4, not '%1'"};
-const Phrase kPictureNeeded{"-o BILD.svg oder -o BILD.png wird gebraucht",
-                            "-o OUT.svg or -o OUT.png is needed"};
-const Phrase kPictureSuffix{"-o nimmt einen Namen auf .svg oder .png, nicht '%1'",
-                            "-o takes a name ending in .svg or .png, not '%1'"};
+std::optional<std::pair<int, QString>> assignment(const QString &value)
+{
+    const qsizetype eq = value.indexOf(u'=');
+    const auto n = comPortNumber(value.left(eq));
+    if (eq < 0 || !n || eq + 1 >= value.size()) return std::nullopt;
+    return std::make_pair(*n, value.mid(eq + 1));
+}
+
+bool fits(ValueKind kind, const QString &value)
+{
+    static const QRegularExpression record(QStringLiteral("^([1-9][0-9]{0,17}|last)$"));
+    switch (kind) {
+    case ValueKind::Language:
+        return value == QLatin1String("de") || value == QLatin1String("en");
+    case ValueKind::ComPort:
+        return comPortNumber(value).has_value();
+    case ValueKind::Number:
+        return parseTestValue(value).has_value();
+    case ValueKind::Count: {
+        bool ok = false;
+        return value.toInt(&ok) >= 1 && ok;
+    }
+    case ValueKind::Assignment:
+        return assignment(value).has_value();
+    case ValueKind::Picture:
+        return plot::pictureFormatOf(value).has_value();
+    case ValueKind::Record:
+        return record.match(value).hasMatch();
+    default:
+        return true;
+    }
+}
+
+bool named(const OptionSpec &spec, const QString &name)
+{
+    return name == QLatin1String(spec.name) ||
+           (spec.shortName && name == QLatin1String(spec.shortName));
+}
+
+// The first row of that name: enough to know whether it takes a value.
+const OptionSpec *anyRowNamed(const QString &name)
+{
+    for (const OptionSpec &spec : optionTable())
+        if (named(spec, name)) return &spec;
+    return nullptr;
+}
+
+QString optionName(const QString &arg)
+{
+    const qsizetype eq = arg.indexOf(u'=');
+    return arg.startsWith(QLatin1String("--")) && eq > 0 ? arg.left(eq) : arg;
+}
+
+bool looksLikeOption(const QString &arg)
+{
+    return arg.size() > 1 && arg.startsWith(u'-');
+}
+
+QStringList allOptionNames()
+{
+    QStringList names;
+    for (const OptionSpec &spec : optionTable()) {
+        names << QLatin1String(spec.name);
+        if (spec.shortName) names << QLatin1String(spec.shortName);
+    }
+    names.removeDuplicates();
+    return names;
+}
+
+QStringList commandNames()
+{
+    QStringList names;
+    for (const CommandSpec &c : commandTable())
+        names << QLatin1String(c.name);
+    return names;
+}
+
+// "--port COMn oder --device PFAD", "-o BILD.svg oder -o BILD.png"
+QString forms(const OptionGroup &group, int l)
+{
+    QStringList all;
+    for (OptionKey key : group.alternatives) {
+        const OptionSpec &spec = optionSpec(key);
+        const QString name = QLatin1String(spec.shortName ? spec.shortName : spec.name);
+        for (const QString &value : valueName(spec, l).split(u'|'))
+            all << name + u' ' + value;
+    }
+    return all.join(say(kOr, l));
+}
+
+struct GivenOption
+{
+    QString name; // as written, without "=value"
+    std::optional<QString> value;
+};
+
+// The arguments as options and words. error holds the first that does not fit; command, when
+// known, names values in its terms.
+struct SplitArguments
+{
+    QList<GivenOption> options;
+    QStringList words;
+    bool help = false;
+    bool version = false;
+    QString error;
+};
+
+SplitArguments split(const QStringList &args, const CommandSpec *command, int l)
+{
+    SplitArguments s;
+    const auto fail = [&s](const QString &line) {
+        if (s.error.isEmpty()) s.error = line;
+    };
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (optionsEnded || !looksLikeOption(arg)) {
+            s.words << arg;
+            continue;
+        }
+        if (arg == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        GivenOption given{optionName(arg), std::nullopt};
+        if (given.name.size() < arg.size()) given.value = arg.mid(given.name.size() + 1);
+        const OptionSpec *spec = anyRowNamed(given.name);
+        if (!spec) {
+            const auto near = closestMatch(given.name, allOptionNames());
+            fail(near ? say(kUnknownOptionNear, l).arg(given.name, *near)
+                      : say(kUnknownOption, l).arg(given.name));
+            continue;
+        }
+        if (spec->value == ValueKind::None) {
+            if (given.value) fail(say(kTakesNoValue, l).arg(given.name));
+            s.help = s.help || spec->key == OptionKey::Help;
+            s.version = s.version || spec->key == OptionKey::Version;
+            s.options << given;
+            continue;
+        }
+        // The value names what this command wants there, when the command is known.
+        if (command)
+            for (const OptionGroup &group : allOptionGroups(*command))
+                for (OptionKey key : group.alternatives)
+                    if (named(optionSpec(key), given.name)) spec = &optionSpec(key);
+        // An option in the value's place means the value was left out.
+        if (!given.value && i + 1 < args.size() && !anyRowNamed(optionName(args.at(i + 1))))
+            given.value = args.at(++i);
+        if (!given.value || given.value->isEmpty())
+            fail(say(kNeedsValue, l).arg(given.name, valueName(*spec, l)));
+        else
+            s.options << given;
+    }
+    return s;
+}
+
+void apply(Options &o, OptionKey key, const QString &value)
+{
+    switch (key) {
+    case OptionKey::Port:
+        o.port = PortChoice{*comPortNumber(value), QString()};
+        break;
+    case OptionKey::Device:
+        // The device stands in for COM1, as a file saved from it says.
+        o.port = PortChoice{1, value};
+        break;
+    case OptionKey::Lang:
+        o.language = value == QLatin1String("en") ? 1 : 0;
+        break;
+    case OptionKey::Json:
+        o.json = true;
+        break;
+    case OptionKey::Verify:
+        o.verify = true;
+        break;
+    case OptionKey::OutputDig:
+    case OptionKey::OutputPicture:
+    case OptionKey::OutputPdf:
+        o.output = value;
+        break;
+    case OptionKey::Log:
+        o.log = value;
+        break;
+    case OptionKey::Test:
+        o.test = value;
+        break;
+    case OptionKey::Count:
+        o.count = value.toInt();
+        break;
+    case OptionKey::Assign:
+        o.assign = assignment(value);
+        break;
+    case OptionKey::Unassign:
+        o.unassign = comPortNumber(value);
+        break;
+    case OptionKey::Help:
+    case OptionKey::Version:
+        break;
+    }
+}
+
+// The options and words of one command as Options; the first error when they do not fit.
+std::variant<Options, QString> optionsFor(const CommandSpec &command, const SplitArguments &s,
+                                          int l)
+{
+    Options o;
+    o.command = command.command;
+    o.language = l;
+    const QList<OptionGroup> groups = allOptionGroups(command);
+    std::vector<int> givenInGroup(std::size_t(groups.size()), 0);
+    QList<OptionKey> seen;
+    QStringList seenNames;
+    for (const GivenOption &given : s.options) {
+        qsizetype group = -1;
+        const OptionSpec *spec = nullptr;
+        for (qsizetype g = 0; g < groups.size() && !spec; ++g)
+            for (OptionKey key : groups[g].alternatives)
+                if (named(optionSpec(key), given.name)) {
+                    spec = &optionSpec(key);
+                    group = g;
+                }
+        if (!spec) return say(kNotAnOptionOf, l).arg(given.name, QLatin1String(command.name));
+        if (seen.contains(spec->key)) return say(kGivenTwice, l).arg(given.name);
+        seen << spec->key;
+        seenNames << given.name;
+        if (given.value && !fits(spec->value, *given.value))
+            return say(kTakes, l).arg(given.name, say(takes(spec->value), l), *given.value);
+        if (++givenInGroup[std::size_t(group)] > 1) {
+            QStringList names;
+            for (qsizetype i = 0; i < seen.size(); ++i)
+                if (groups[group].alternatives.contains(seen[i])) names << seenNames[i];
+            return say(kEitherOr, l).arg(names.value(0), names.value(1));
+        }
+        apply(o, spec->key, given.value.value_or(QString()));
+    }
+    for (qsizetype g = 0; g < groups.size(); ++g)
+        if (groups[g].required && givenInGroup[std::size_t(g)] == 0)
+            return say(kNeeded, l).arg(forms(groups[g], l));
+
+    const QStringList operands = s.words.mid(1);
+    const qsizetype wanted = command.operand == ValueKind::None ? 0 : 1;
+    if (operands.size() > wanted) return say(kUnexpected, l).arg(operands.at(wanted));
+    if (operands.size() < wanted)
+        return say(command.operand == ValueKind::Record ? kRecordMissing : kFileMissing, l);
+    if (command.operand == ValueKind::Record) {
+        if (!fits(ValueKind::Record, operands.first()))
+            return say(kTakes, l).arg(QStringLiteral("ID"), say(takes(ValueKind::Record), l),
+                                      operands.first());
+        o.record = operands.first();
+    } else if (wanted) {
+        o.file = operands.first();
+    }
+    return o;
+}
 
 // --lang as given anywhere in the arguments, so that even a usage error speaks it.
 std::optional<int> givenLanguage(const QStringList &args)
@@ -172,13 +347,49 @@ std::optional<int> givenLanguage(const QStringList &args)
     return std::nullopt;
 }
 
+// Edits that turn a into b: insertions, deletions, substitutions and swaps of neighbours.
+int editDistance(const QString &a, const QString &b)
+{
+    const qsizetype n = a.size();
+    const qsizetype m = b.size();
+    std::vector<std::vector<int>> d(std::size_t(n + 1), std::vector<int>(std::size_t(m + 1)));
+    for (qsizetype i = 0; i <= n; ++i)
+        d[i][0] = int(i);
+    for (qsizetype j = 0; j <= m; ++j)
+        d[0][j] = int(j);
+    for (qsizetype i = 1; i <= n; ++i)
+        for (qsizetype j = 1; j <= m; ++j) {
+            const int cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[n][m];
+}
+
 } // namespace
 
-QString commandName(Command c)
+std::optional<QString> closestMatch(const QString &word, const QStringList &candidates)
 {
-    for (const CommandInfo &info : commands())
-        if (info.command == c) return QLatin1String(info.name);
-    return {};
+    const auto bare = [](const QString &s) {
+        qsizetype i = 0;
+        while (i < s.size() && s[i] == u'-')
+            ++i;
+        return s.mid(i).toLower();
+    };
+    const QString typed = bare(word);
+    // One slip in a short word, two in a longer one; more is another word.
+    const int allowed = typed.size() <= 4 ? 1 : 2;
+    std::optional<QString> best;
+    int bestDistance = allowed + 1;
+    for (const QString &candidate : candidates) {
+        const int distance = editDistance(typed, bare(candidate));
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = candidate;
+        }
+    }
+    return best;
 }
 
 int languageFromEnvironment(const QString &lcAll, const QString &lcMessages, const QString &lang)
@@ -188,9 +399,15 @@ int languageFromEnvironment(const QString &lcAll, const QString &lcMessages, con
     return 1;
 }
 
+QString commandName(Command c)
+{
+    return QLatin1String(commandSpec(c).name);
+}
+
 std::optional<double> parseTestValue(const QString &text)
 {
-    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)\\s*$"));
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)\\s*$"));
     if (!number.match(text).hasMatch()) return std::nullopt;
     bool ok = false;
     const double v = QString(text).replace(u',', u'.').trimmed().toDouble(&ok);
@@ -208,141 +425,30 @@ ParsedArguments parseArguments(const QStringList &args, int defaultLanguage)
         return p;
     };
 
-    if (args.isEmpty()) return usage(say(kNoCommand, l));
-    if (isHelp(args.first())) {
-        p.help = say(generalHelp(), l);
+    // The command is the first word; knowing it names the values in its terms.
+    const SplitArguments first = split(args, nullptr, l);
+    const CommandSpec *command = first.words.isEmpty() ? nullptr : findCommand(first.words.first());
+    const SplitArguments s = command ? split(args, command, l) : first;
+    if (!s.words.isEmpty() && !command) {
+        const QString &word = s.words.first();
+        const auto near = closestMatch(word, commandNames());
+        return usage(near ? say(kUnknownCommandNear, l).arg(word, *near)
+                          : say(kUnknownCommand, l).arg(word));
+    }
+    if (s.help) {
+        p.help = command ? commandHelp(*command, l) : generalHelp(l);
         return p;
     }
-    if (args.first() == QLatin1String("--version")) {
+    if (s.version) {
         p.help = QStringLiteral("zorcfg ") + programVersion() + u'\n';
         return p;
     }
-    const CommandInfo *info = findCommand(args.first());
-    if (!info) return usage(say(kUnknownCommand, l).arg(args.first()));
-    const QString prefix = QLatin1String(info->name) + QStringLiteral(": ");
-    for (const QString &arg : args)
-        if (isHelp(arg)) {
-            p.help = say(commandHelp(info->command), l);
-            return p;
-        }
-
-    Options o;
-    o.command = info->command;
-    o.language = l;
-    QStringList positional;
-    QStringList seen;
-    QString device;
-    QString port;
-    QString assign;
-    QString unassign;
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        QString arg = args.at(i);
-        if (!arg.startsWith(u'-') || arg == QLatin1String("-")) {
-            positional << arg;
-            continue;
-        }
-        std::optional<QString> value;
-        const qsizetype eq = arg.indexOf(u'=');
-        if (arg.startsWith(QLatin1String("--")) && eq > 0) {
-            value = arg.mid(eq + 1);
-            arg.truncate(eq);
-        }
-        const bool common = arg == QLatin1String("--lang") || arg == QLatin1String("--json");
-        const bool portOption = arg == QLatin1String("--port") || arg == QLatin1String("--device");
-        const bool flag = arg == QLatin1String("--json") || arg == QLatin1String("--verify");
-        const bool known = common || portOption || flag || kValueOptions.contains(arg);
-        if (!known) return usage(prefix + say(kUnknownOption, l).arg(arg));
-        if (!common && !(portOption && info->usesPort) && !info->ownOptions.contains(arg))
-            return usage(prefix + say(kNotAnOptionOf, l).arg(arg, QLatin1String(info->name)));
-        const QString key = arg == QLatin1String("--output") ? QStringLiteral("-o") : arg;
-        if (seen.contains(key)) return usage(prefix + say(kGivenTwice, l).arg(arg));
-        seen << key;
-
-        if (flag) {
-            if (value) return usage(prefix + say(kTakesNoValue, l).arg(arg));
-            (arg == QLatin1String("--json") ? o.json : o.verify) = true;
-            continue;
-        }
-        if (!value) {
-            if (i + 1 >= args.size()) return usage(prefix + say(kNeedsValue, l).arg(arg));
-            value = args.at(++i);
-        }
-        if (value->isEmpty()) return usage(prefix + say(kNeedsValue, l).arg(arg));
-        if (arg == QLatin1String("--lang")) {
-            if (*value != QLatin1String("de") && *value != QLatin1String("en"))
-                return usage(prefix + say(kLanguageValue, l).arg(*value));
-        } else if (arg == QLatin1String("--port")) {
-            port = *value;
-        } else if (arg == QLatin1String("--device")) {
-            device = *value;
-        } else if (key == QLatin1String("-o")) {
-            o.output = *value;
-        } else if (arg == QLatin1String("--log")) {
-            o.log = *value;
-        } else if (arg == QLatin1String("-n")) {
-            bool ok = false;
-            o.count = value->toInt(&ok);
-            if (!ok || o.count < 1) return usage(prefix + say(kCountValue, l).arg(*value));
-        } else if (arg == QLatin1String("--test")) {
-            if (!parseTestValue(*value)) return usage(prefix + say(kTestValue, l).arg(*value));
-            o.test = *value;
-        } else if (arg == QLatin1String("--assign")) {
-            assign = *value;
-        } else if (arg == QLatin1String("--unassign")) {
-            unassign = *value;
-        }
-    }
-
-    const int wanted = info->takesFile ? 1 : 0;
-    if (positional.size() > wanted)
-        return usage(prefix + say(kUnexpected, l).arg(positional.at(wanted)));
-    if (positional.size() < wanted)
-        return usage(prefix + say(info->takesRecord ? kRecordMissing : kFileMissing, l));
-    if (info->takesRecord) {
-        o.record = positional.first();
-        static const QRegularExpression id(QStringLiteral("^([1-9][0-9]{0,17}|last)$"));
-        if (!id.match(o.record).hasMatch()) return usage(prefix + say(kRecordValue, l).arg(o.record));
-    } else if (wanted) {
-        o.file = positional.first();
-    }
-    if (o.command == Command::Report && o.output.isEmpty())
-        return usage(prefix + say(kOutputNeeded, l));
-
-    if (o.command == Command::Plot) {
-        if (o.output.isEmpty()) return usage(prefix + say(kPictureNeeded, l));
-        if (!plot::pictureFormatOf(o.output)) return usage(prefix + say(kPictureSuffix, l).arg(o.output));
-    }
-
-    if (info->usesPort) {
-        if (!port.isEmpty() && !device.isEmpty()) return usage(prefix + say(kPortAndDevice, l));
-        if (port.isEmpty() && device.isEmpty()) return usage(prefix + say(kPortNeeded, l));
-        PortChoice choice;
-        if (!device.isEmpty()) {
-            // The device stands in for COM1, as a file saved from it says.
-            choice.devicePath = device;
-        } else {
-            const auto n = comPortNumber(port);
-            if (!n) return usage(prefix + say(kPortValue, l).arg(port));
-            choice.number = *n;
-        }
-        o.port = choice;
-    }
-
-    if (!assign.isEmpty() && !unassign.isEmpty()) return usage(prefix + say(kAssignAndUnassign, l));
-    if (!assign.isEmpty()) {
-        const qsizetype eq = assign.indexOf(u'=');
-        const auto n = comPortNumber(assign.left(eq));
-        if (eq < 0 || !n || eq + 1 >= assign.size())
-            return usage(prefix + say(kAssignValue, l).arg(assign));
-        o.assign = std::make_pair(*n, assign.mid(eq + 1));
-    }
-    if (!unassign.isEmpty()) {
-        const auto n = comPortNumber(unassign);
-        if (!n) return usage(prefix + say(kUnassignValue, l).arg(unassign));
-        o.unassign = *n;
-    }
-
-    p.options = o;
+    if (!command) return usage(s.error.isEmpty() ? say(kNoCommand, l) : s.error);
+    const QString prefix = QLatin1String(command->name) + QStringLiteral(": ");
+    if (!s.error.isEmpty()) return usage(prefix + s.error);
+    const auto options = optionsFor(*command, s, l);
+    if (const QString *error = std::get_if<QString>(&options)) return usage(prefix + *error);
+    p.options = std::get<Options>(options);
     return p;
 }
 

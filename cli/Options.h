@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/Zorcfg.h"
+#include "cli/Environment.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,6 +32,7 @@ struct Options
 };
 
 // The arguments understood: options to run, a help or version text to print, or a usage error.
+// Options and words come in any order; "--" ends the options.
 struct ParsedArguments
 {
     std::optional<Options> options;
@@ -50,6 +51,9 @@ ParsedArguments parseArguments(const QStringList &args, int defaultLanguage);
 int languageFromEnvironment(const QString &lcAll, const QString &lcMessages, const QString &lang);
 
 QString commandName(Command c);
+
+// The candidate closest to a mistyped word, when it is close enough to be what was meant.
+std::optional<QString> closestMatch(const QString &word, const QStringList &candidates);
 
 // "12.5" or "12,5" as a number; nullopt for anything else.
 std::optional<double> parseTestValue(const QString &text);

@@ -43,15 +43,20 @@ void Printer::data(const QString &text)
 
 void Printer::message(const QString &text)
 {
-    m_messages << text;
-    print(m_err, m_errTerminal, text);
+    for (const QString &line : text.split(u'\n')) {
+        m_messages << line;
+        print(m_err, m_errTerminal, line);
+    }
 }
 
 void Printer::error(const QString &text)
 {
-    m_errors << text;
     m_out.flush();
-    print(m_err, m_errTerminal, QStringLiteral("zorcfg: ") + text);
+    // A text of several lines is several errors: each line on its own says whose it is.
+    for (const QString &line : text.split(u'\n')) {
+        m_errors << line;
+        print(m_err, m_errTerminal, QStringLiteral("zorcfg: ") + line);
+    }
 }
 
 void Printer::prompt(const QString &text)

@@ -37,9 +37,11 @@ public:
 
     // A line of data (text output only).
     void data(const QString &text);
-    // A message of the meter task or the configuration memo: shown, and kept for JSON.
+    // A message of the meter task or the configuration memo: shown, and kept for JSON, a
+    // line at a time.
     void message(const QString &text);
-    // One clear line on standard error (also kept for JSON).
+    // Clear lines on standard error, each starting with "zorcfg: " (also kept for JSON, one
+    // item a line).
     void error(const QString &text);
     // A question to the person at the terminal.
     void prompt(const QString &text);

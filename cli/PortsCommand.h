@@ -1,7 +1,7 @@
 #pragma once
 
+#include "cli/Environment.h"
 #include "cli/Options.h"
-#include "cli/Zorcfg.h"
 
 namespace zor::cli {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/Zorcfg.h"
+#include "cli/Environment.h"
 #include "platform/QtScheduler.h"
 
 #include <QObject>

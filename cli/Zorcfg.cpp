@@ -1,8 +1,7 @@
 #include "cli/Zorcfg.h"
 
 #include "cli/CommandContext.h"
-#include "cli/HistoryCommands.h"
-#include "cli/PortsCommand.h"
+#include "cli/CommandTable.h"
 #include "history/HistoryStore.h"
 #include "texts/TextTable.h"
 
@@ -64,45 +63,15 @@ int runZorcfg(const QStringList &args, QTextStream &in, QTextStream &out, QTextS
     printer.set(QStringLiteral("command"), commandName(o.command));
     history::HistoryStore store;
     Context c{o, in, env, printer, store};
-
-    int exitCode = ExitUsage;
-    switch (o.command) {
-    case Command::Show:
-        exitCode = show(c);
-        break;
-    case Command::Read:
-        exitCode = read(c);
-        break;
-    case Command::Write:
-        exitCode = write(c);
-        break;
-    case Command::Verify:
-        exitCode = verify(c);
-        break;
-    case Command::Calibrate:
-        exitCode = calibrate(c);
-        break;
-    case Command::Series:
-        exitCode = series(c);
-        break;
-    case Command::Ports:
-        exitCode = portsCommand(o, env, printer);
-        break;
-    case Command::Plot:
-        exitCode = plot(c);
-        break;
-    case Command::History:
-        exitCode = listHistory(o, printer, store);
-        break;
-    case Command::Report:
-        exitCode = writeReport(o, printer, store);
-        break;
-    case Command::Restore:
-        exitCode = restore(c);
-        break;
-    }
+    const int exitCode = commandSpec(o.command).run(c);
     printer.finish(exitCode);
     return exitCode;
+}
+
+bool drawsText(const QStringList &args)
+{
+    const ParsedArguments parsed = parseArguments(args, 1);
+    return parsed.options && commandSpec(parsed.options->command).drawsText;
 }
 
 } // namespace zor::cli

@@ -1,15 +1,17 @@
 #include "gui/CharacteristicWindow.h"
 
+#include "plot/CharacteristicLegend.h"
 #include "platform/Desktop.h"
 #include "platform/Guard.h"
 #include "platform/UserSettings.h"
 #include "texts/Phrase.h"
 #include "texts/TextTable.h"
+#include "gui/WindowKeys.h"
+#include "gui/WindowPlacement.h"
 #include "ui_CharacteristicWindow.h"
 
 #include <QFileInfo>
 #include <QPainter>
-#include <QScreen>
 
 namespace zor::gui {
 
@@ -33,13 +35,21 @@ CharacteristicView::CharacteristicView(QWidget *parent) : QWidget(parent)
 void CharacteristicView::setCharacteristic(const config::Characteristic &c)
 {
     m_c = c;
+    describe();
     update();
 }
 
 void CharacteristicView::setLanguage(int language)
 {
     m_language = language;
+    describe();
     update();
+}
+
+void CharacteristicView::describe()
+{
+    setAccessibleName(say(plot::kCharacteristicTitle, m_language));
+    setAccessibleDescription(plot::describeCharacteristic(m_c, m_language));
 }
 
 void CharacteristicView::paintEvent(QPaintEvent *)
@@ -55,6 +65,7 @@ CharacteristicWindow::CharacteristicWindow(QWidget *parent)
     // Opening it leaves the keyboard with the main window, where the editing goes on.
     setAttribute(Qt::WA_ShowWithoutActivating);
     connectHandlers();
+    useDialogKeys(*this);
     setLanguage(zor::Language);
 }
 
@@ -98,20 +109,7 @@ void CharacteristicWindow::setLanguage(int language)
 
 void CharacteristicWindow::showBeside(const QWidget &main)
 {
-    if (!isVisible()) {
-        const QRect beside = main.frameGeometry();
-        const int gap = 8;
-        QPoint at(beside.right() + 1 + gap, beside.top());
-        if (const QScreen *screen = main.screen()) {
-            const QRect room = screen->availableGeometry();
-            const int w = frameGeometry().width();
-            if (at.x() + w > room.right()) {
-                const int left = beside.left() - gap - w;
-                at.setX(left >= room.left() ? left : std::max(room.left(), room.right() - w));
-            }
-        }
-        move(at);
-    }
+    if (!isVisible()) placeBeside(*this, main);
     show();
     raise();
 }

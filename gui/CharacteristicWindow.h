@@ -29,6 +29,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // For a screen reader, which sees a picture: its title and the picture in words.
+    void describe();
+
     config::Characteristic m_c;
     int m_language = 0;
 };
@@ -47,8 +50,8 @@ public:
     void setLanguage(int language);
     int language() const;
     const config::Characteristic &characteristic() const;
-    // Shows the window to the right of main (left of it where the screen ends); raises it when
-    // it is already shown.
+    // Shows the window beside main, inside the screen (WindowPlacement); raises it when it is
+    // already shown.
     void showBeside(const QWidget &main);
 
     void savePngClick();

@@ -1,5 +1,7 @@
 #include "gui/HistoryWindow.h"
 
+#include "gui/AccessibleNames.h"
+#include "gui/WindowKeys.h"
 #include "history/HistoryStore.h"
 #include "platform/Error.h"
 #include "texts/Phrase.h"
@@ -52,6 +54,14 @@ QTableWidgetItem *item(const QString &text, bool marked = false)
     return i;
 }
 
+// A screen reader sees neither the colour nor the bold: it reads a sign before each cell.
+void signDifference(QTableWidget *table, int row)
+{
+    for (int column = 0; column < table->columnCount(); ++column)
+        if (QTableWidgetItem *cell = table->item(row, column))
+            cell->setData(Qt::AccessibleTextRole, QStringLiteral("≠ ") + cell->text());
+}
+
 } // namespace
 
 HistoryWindow::HistoryWindow(hi::HistoryStore &store, QWidget *parent)
@@ -64,6 +74,7 @@ HistoryWindow::HistoryWindow(hi::HistoryStore &store, QWidget *parent)
     for (int column : {1, 2})
         m_ui->Comparison->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
     connectControls();
+    zor::gui::useDialogKeys(*this);
     applyLanguage();
 }
 
@@ -99,6 +110,7 @@ void HistoryWindow::applyLanguage()
         {QStringLiteral("#"), say(kTime), say(kTask), say(kPort), say(kResult)});
     m_ui->Comparison->setHorizontalHeaderLabels({say(kField), say(kFound), say(kLeft)});
     m_ui->Words->setHorizontalHeaderLabels({say(kWord), say(kFound), say(kLeft)});
+    zor::gui::nameControls(*this, zor::Language);
     showRecords();
 }
 
@@ -155,6 +167,7 @@ void HistoryWindow::fillSideBySide(QTableWidget *table, const QList<hi::SideBySi
         table->setItem(i, 0, item(r.label, r.differs));
         table->setItem(i, 1, item(r.found, r.differs));
         table->setItem(i, 2, item(r.left, r.differs));
+        if (r.differs) signDifference(table, i);
     }
 }
 
@@ -179,6 +192,7 @@ void HistoryWindow::showCurrent()
                        .arg(r->offsetReading ? QString::number(*r->offsetReading) : QStringLiteral("—"))
                        .arg(r->gainReading ? QString::number(*r->gainReading) : QStringLiteral("—"));
     if (!r->digPath.isEmpty()) details << say(kFile).arg(r->digPath);
+    if (!r->note.isEmpty()) details << r->note;
     m_ui->Details->setText(details.join(u'\n'));
     fillSideBySide(m_ui->Comparison, hi::configurationRows(r->asFound, r->asLeft, r->rangeIndex));
     fillSideBySide(m_ui->Words, hi::wordRows(r->asFound, r->asLeft));

@@ -12,6 +12,8 @@
 #include "gui/Pictures.h"
 #include "gui/AboutBox.h"
 #include "gui/HelpBox.h"
+#include "gui/QtTranslations.h"
+#include "gui/AccessibleNames.h"
 #include "texts/Maker.h"
 #include "texts/TextTable.h"
 #include "ui_MainWindow.h"
@@ -23,6 +25,7 @@
 #include <QGroupBox>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QShortcut>
 
 using zor::T;
 using zor::Text;
@@ -179,9 +182,14 @@ void MainWindow::finishMenu()
                 a->setParent(menu);
     for (QAction *a : {ui.N4, ui.MLanguage, ui.N3})
         a->setParent(ui.menubar);
+    // The additions follow a menu's designed items, each group below a separator of its own.
     const std::pair<QMenu *, QStringList> separators[] = {
-        {ui.Datei1, {QStringLiteral("N1"), QStringLiteral("RecentFilesEnd")}},
-        {ui.Kommunikation1, {QStringLiteral("xxx1")}},
+        {ui.Datei1,
+         {QStringLiteral("N1"), QStringLiteral("FileAdditions"),
+          QStringLiteral("RecentFilesStart")}},
+        {ui.Kommunikation1,
+         {QStringLiteral("xxx1"), QStringLiteral("PortAdditions"),
+          QStringLiteral("TaskAdditions")}},
         {ui.Hilfe1, {QStringLiteral("N2")}}};
     for (const auto &[menu, names] : separators) {
         qsizetype next = 0;
@@ -216,10 +224,24 @@ void MainWindow::connectHandlers()
     connect(this, &MainWindow::languageApplied, this, &MainWindow::characteristicLanguage);
     connect(this, &MainWindow::recordChanged, this, &MainWindow::characteristicRecord);
     on(ui.Hilfe2, &QAction::triggered, &MainWindow::Hilfe2Click);
+    // The keys act on the window: as shortcuts of the items their texts would widen the
+    // designed menus.
+    const std::pair<QAction *, QKeySequence> keys[] = {
+        {ui.Laden1, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {ui.Speichern1, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {ui.Quit1, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {ui.Hilfe2, QKeySequence(Qt::Key_F1)}};
+    for (const auto &[action, key] : keys) {
+        auto *shortcut = new QShortcut(key, this);
+        shortcut->setObjectName(action->objectName() + QStringLiteral("Key"));
+        connect(shortcut, &QShortcut::activated, action, &QAction::trigger);
+    }
     on(ui.About1, &QAction::triggered, &MainWindow::About1Click);
     on(ui.MenueVerlauf, &QAction::triggered, &MainWindow::MenueVerlaufClick);
     on(ui.MenuePruefen, &QAction::triggered, &MainWindow::MenuePruefenClick);
     connect(this, &MainWindow::languageApplied, this, &MainWindow::applyHistoryLanguage);
+    connect(this, &MainWindow::languageApplied, this, &zor::gui::useQtTranslations);
+    zor::gui::followAccessibleNames(*this, [this]() -> const Record & { return m_rec; });
     on(ui.Grenzwertart, &QToolButton::clicked, &MainWindow::GrenzwertartClick);
     on(ui.polaritaet, &QToolButton::clicked, &MainWindow::polaritaetClick);
     on(ui.switchpower, &QCheckBox::toggled, &MainWindow::switchpowerClick);

@@ -182,8 +182,9 @@ private:
     void portItemsLanguage(int language);
     void setSwitchChecked(QCheckBox *box, bool checked);
     void applySettingsFromLines(const QStringList &lines);
-    // A damaged "initdig.txt": a valid state from what it gives validly, and the error to show.
-    zor::Error recoverFromDamagedInitFile(const zor::Error &cause);
+    // A damaged "initdig.txt": a valid state from the lines before the damage, and the error to
+    // show. linesRead: the file was read (else nothing of it is taken).
+    zor::Error recoverFromDamagedInitFile(const zor::Error &cause, bool linesRead);
     void showFileName(const QString &path);
     // The task dialog for the task the selector names; then the offer to give a meter back the
     // words a calibration took from it.

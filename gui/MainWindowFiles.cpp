@@ -49,8 +49,10 @@ void MainWindow::FormCreate()
     zor::FillTextTable();
     m_link.PortNumber = 1;
     if (QFileInfo::exists(sh::kInitFileName)) {
+        bool read = false;
         try {
             m_dateimem = sh::readSettingsFile(sh::kInitFileName);
+            read = true;
             m_ui->dateimem->setPlainText(m_dateimem.join(QLatin1Char('\n')));
             applySettingsFromLines(m_dateimem);
             onRecord([](Record &r, Effects &) { cfg::ApplyInputRange(r); });
@@ -61,8 +63,8 @@ void MainWindow::FormCreate()
             });
         } catch (const zor::Error &e) {
             // The start ends here, as it always has; but what the next close saves is a valid
-            // state, and the box says which file and lines were not taken.
-            throw recoverFromDamagedInitFile(e);
+            // state, and the box says after its message where the file was damaged.
+            throw recoverFromDamagedInitFile(e, read);
         }
     } else {
         m_starttimer->start();
@@ -72,36 +74,44 @@ void MainWindow::FormCreate()
     ApplyLanguage(zor::Language);
 }
 
-zor::Error MainWindow::recoverFromDamagedInitFile(const zor::Error &cause)
+zor::Error MainWindow::recoverFromDamagedInitFile(const zor::Error &cause, bool linesRead)
 {
-    static constexpr zor::Phrase kDamaged{
-        "Die Datei %1 ist beschädigt: %2",
-        "The file %1 is damaged: %2"};
+    static constexpr zor::Phrase kUnread{"%1: es gelten die Werte des ersten Starts",
+                                         "%1: the values of a first start apply"};
+    static constexpr zor::Phrase kStopped{"%1, %2: ab hier gelten die Werte des ersten Starts",
+                                          "%1, %2: from here on the values of a first start apply"};
     static constexpr zor::Phrase kDefaults{
-        "Für diese Zeilen gelten die Werte des ersten Starts: %1",
-        "These lines take the values of a first start: %1"};
-    static constexpr zor::Phrase kLine{"Zeile %1 (%2)", "line %1 (%2)"};
-    QList<int> notTaken;
+        "Auch für diese Zeilen gelten die Werte des ersten Starts: %1",
+        "These lines take the values of a first start too: %1"};
+    static constexpr zor::Phrase kLine{"Zeile %1", "line %1"};
+    sh::Recovery recovery;
     int checked = 1;
     onRecord([&](Record &r, Effects &fx) {
         sh::SettingsTarget t{r, m_link.PortName, m_link.PortNumber, m_link.PowerOn,
                              m_link.SignalOn, zor::Language, checked};
-        notTaken = sh::RecoverSettingsLines(t, m_dateimem, fx);
+        recovery = sh::RecoverSettingsLines(t, linesRead ? m_dateimem : QStringList(), fx);
         m_com[t.checkedPortItem - 1]->setChecked(true);
     });
     showPortName();
+    const QString path = QFileInfo(sh::kInitFileName).absoluteFilePath();
     const auto text = [&](int language) {
-        const QString path = QFileInfo(sh::kInitFileName).absoluteFilePath();
-        QString message = zor::say(kDamaged, language).arg(path, cause.message(language));
-        QStringList lines;
-        for (int n : notTaken) {
+        // The error's own message first, as the restore has always reported it.
+        const QString message = cause.shown(language) + u'\n';
+        if (!linesRead) return message + zor::say(kUnread, language).arg(path);
+        const auto named = [language](int n) {
+            const QString line = zor::say(kLine, language).arg(n);
             const QString meaning = sh::lineMeaning(n, language);
-            lines << (meaning.isEmpty() ? QString::number(n)
-                                        : zor::say(kLine, language).arg(n).arg(meaning));
-        }
-        if (!lines.isEmpty())
-            message += u'\n' + zor::say(kDefaults, language).arg(lines.join(QStringLiteral(", ")));
-        return message;
+            return meaning.isEmpty() ? line : line + QStringLiteral(" (") + meaning + u')';
+        };
+        QStringList lines;
+        if (recovery.stoppedAt)
+            lines << zor::say(kStopped, language).arg(path, named(*recovery.stoppedAt));
+        QStringList earlier;
+        for (int n : recovery.notTaken)
+            earlier << named(n);
+        if (!earlier.isEmpty())
+            lines << zor::say(kDefaults, language).arg(earlier.join(QStringLiteral(", ")));
+        return message + lines.join(u'\n');
     };
     return zor::Error(text(0), text(1));
 }
@@ -288,7 +298,7 @@ void MainWindow::showRecentFiles()
         items[i]->setData(files[i]);
     }
     for (QAction *a : ui.Datei1->actions())
-        if (a->objectName() == QLatin1String("RecentFilesEnd"))
+        if (a->objectName() == QLatin1String("RecentFilesStart"))
             a->setVisible(!files.isEmpty());
 }
 

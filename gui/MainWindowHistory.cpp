@@ -5,11 +5,13 @@
 #include "report/ServiceReport.h"
 #include "link/Link.h"
 #include "link/Port.h"
+#include "meter/MeterLimits.h"
 #include "platform/Desktop.h"
 #include "platform/Guard.h"
 #include "platform/UserSettings.h"
 #include "gui/MainWindowHistory.h"
 #include "gui/TaskDialog.h"
+#include "gui/WindowPlacement.h"
 #include "tasks/TaskSequence.h"
 #include "texts/Phrase.h"
 #include "ui_MainWindow.h"
@@ -88,6 +90,9 @@ void MainWindow::attachHistory(TaskDialog &taskForm)
                                ConfigFileName, std::nullopt};
     });
     h.recorder->onWarning = [this](const QString &line) { appendMem(line); };
+    h.recorder->notesFor = [this, &taskForm](const zor::meter::Words &words) {
+        return zor::meter::limitNotes(record(), taskForm.sequence().block(), words, zor::Language);
+    };
     h.recorder->onRecorded = [this](qint64 id) {
         if (m_history->window && m_history->window->isVisible()) {
             m_history->window->refresh();
@@ -168,6 +173,7 @@ void MainWindow::MenueVerlaufClick()
                 [this](const hi::TaskRecord &r) { zor::guarded([&] { saveReport(r); }); });
     }
     h.window->refresh();
+    if (!h.window->isVisible()) zor::gui::placeBeside(*h.window, *this);
     h.window->show();
     h.window->raise();
     h.window->activateWindow();

@@ -8,6 +8,8 @@
 #include "link/Port.h"
 #include "platform/Scheduler.h"
 #include "gui/MainWindow.h"
+#include "gui/PortAssignmentWindow.h"
+#include "gui/WindowPlacement.h"
 #include "texts/Phrase.h"
 #include "texts/TextTable.h"
 #include "ui_MainWindow.h"
@@ -107,6 +109,10 @@ void MainWindow::PortAssign1Click()
     // The window's test opens devices itself; the activation when it closes opens the port
     // again, on the device now assigned.
     m_link.port().close();
+    // Its size follows its texts and the ports found: both first, then its place.
+    if (auto *assignment = qobject_cast<PortAssignmentWindow *>(m_windows.portAssignment))
+        assignment->applyLanguage(zor::Language);
+    zor::gui::placeBeside(*m_windows.portAssignment, *this);
     runModal(*m_windows.portAssignment);
     showPortName();
 }

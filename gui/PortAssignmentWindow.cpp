@@ -1,5 +1,6 @@
 #include "gui/PortAssignmentWindow.h"
 
+#include "gui/AccessibleNames.h"
 #include "link/PortAssignments.h"
 #include "platform/Guard.h"
 #include "platform/Scheduler.h"
@@ -88,6 +89,7 @@ void PortAssignmentWindow::applyLanguage(int language)
     for (QPushButton *test : m_test)
         test->setText(say(kTest, language));
     ui.closeButton->setText(say(kClose, language));
+    zor::gui::nameControls(*this, language);
     refresh(true);
 }
 

@@ -1,5 +1,6 @@
 #include "gui/ProgramStart.h"
 
+#include "gui/AccessibleNames.h"
 #include "link/Link.h"
 #include "gui/PortAssignmentWindow.h"
 #include "link/PortCatalogue.h"
@@ -16,6 +17,7 @@
 
 ProgramWindows::ProgramWindows(zor::Scheduler &scheduler, zor::link::Link &link)
 {
+    zor::gui::installAccessibleRoles();
     // The main window first: its creation handler runs before any other window exists.
     mainWindow = std::make_unique<MainWindow>(scheduler, link);
     cycle = std::make_unique<zor::link::TransferCycle>(scheduler, link);
@@ -36,6 +38,9 @@ ProgramWindows::ProgramWindows(zor::Scheduler &scheduler, zor::link::Link &link)
     w.about = about.get();
     w.portAssignment = portAssignment.get();
     mainWindow->setWindows(w);
+    for (QWidget *dialog : std::initializer_list<QWidget *>{transferWindow.get(), englishHelp.get(), portDialog.get(),
+                                                            taskDialog.get(), germanHelp.get()})
+        zor::gui::nameWhenShown(*dialog);
     mainWindow->attachTaskDialog(*taskDialog);
 
     // Port failures go to the main window's memo, unless the task dialog is the active window.

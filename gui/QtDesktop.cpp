@@ -20,10 +20,23 @@ QStringList nameFilters(const QList<Desktop::FileFilter> &filters)
     return out;
 }
 
+// The window that asked is in front again once its dialog has closed.
+struct BackInFront
+{
+    QWidget *owner;
+    ~BackInFront()
+    {
+        if (!owner || !owner->isVisible()) return;
+        owner->raise();
+        owner->activateWindow();
+    }
+};
+
 std::optional<QString> runDialog(QWidget *parent, QFileDialog::AcceptMode mode,
                                  const QList<Desktop::FileFilter> &filters,
                                  const QString &defaultSuffix, const QString &initialName)
 {
+    const BackInFront front{parent};
     QFileDialog dlg(parent);
     configureFileDialog(dlg, mode, filters, defaultSuffix, initialName);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
@@ -57,6 +70,15 @@ void configureFileDialog(QFileDialog &dlg, QFileDialog::AcceptMode mode,
 
 void QtDesktop::beep() { QApplication::beep(); }
 
+QWidget *QtDesktop::dialogOwner()
+{
+    // Between a dialog closing and its owner being active again (the window manager's doing) no
+    // window is active: a second dialog of the same handler belongs to the same window.
+    if (QWidget *active = QApplication::activeWindow()) m_asking = active;
+    if (!m_asking || !m_asking->isVisible()) m_asking = m_parent;
+    return m_asking;
+}
+
 void QtDesktop::errorBox(const QString &message)
 {
     QMessageBox::critical(m_parent, m_parent ? m_parent->windowTitle() : QApplication::applicationName(), message);
@@ -64,7 +86,8 @@ void QtDesktop::errorBox(const QString &message)
 
 Desktop::Answer QtDesktop::askYesNoCancel(const QString &text)
 {
-    const auto b = QMessageBox::question(m_parent, m_parent ? m_parent->windowTitle() : QApplication::applicationName(), text,
+    const BackInFront front{dialogOwner()};
+    const auto b = QMessageBox::question(front.owner, m_parent ? m_parent->windowTitle() : QApplication::applicationName(), text,
                                          QMessageBox::Yes | QMessageBox::No |
                                              QMessageBox::Cancel,
                                          QMessageBox::Yes);
@@ -77,14 +100,14 @@ std::optional<QString> QtDesktop::openFileName(const QList<FileFilter> &filters,
                                                const QString &defaultSuffix,
                                                const QString &initialName)
 {
-    return runDialog(m_parent, QFileDialog::AcceptOpen, filters, defaultSuffix, initialName);
+    return runDialog(dialogOwner(), QFileDialog::AcceptOpen, filters, defaultSuffix, initialName);
 }
 
 std::optional<QString> QtDesktop::saveFileName(const QList<FileFilter> &filters,
                                                const QString &defaultSuffix,
                                                const QString &initialName)
 {
-    return runDialog(m_parent, QFileDialog::AcceptSave, filters, defaultSuffix, initialName);
+    return runDialog(dialogOwner(), QFileDialog::AcceptSave, filters, defaultSuffix, initialName);
 }
 
 void QtDesktop::openUrl(const QString &url) { QDesktopServices::openUrl(QUrl(url)); }

@@ -3,6 +3,7 @@
 #include "platform/Desktop.h"
 
 #include <QFileDialog>
+#include <QPointer>
 
 class QWidget;
 
@@ -24,8 +25,13 @@ public:
                                         const QString &initialName) override;
     void openUrl(const QString &url) override;
 
+    // The question and the file dialogs open over the window that asks for them, the active one
+    // (its button or menu was used), else the main window; it is in front again afterwards.
+    QWidget *dialogOwner();
+
 private:
     QWidget *m_parent = nullptr;
+    QPointer<QWidget> m_asking; // the window that asked last
 };
 
 // The load and save dialogs' settings: filters shown as their descriptions, the default

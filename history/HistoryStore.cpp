@@ -16,11 +16,11 @@ namespace zor::history {
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2; // 2: note
 
 const char *const kColumns =
     "time_utc, utc_offset_s, program, task, port, device, done, failure, range_index, as_found, "
-    "as_left, as_left_ack, read_back, offset_reading, gain_reading, dig_path, dig_text";
+    "as_left, as_left_ack, read_back, offset_reading, gain_reading, dig_path, dig_text, note";
 
 QString newConnectionName()
 {
@@ -79,6 +79,7 @@ TaskRecord recordOf(const QSqlQuery &q)
     r.gainReading = numberOf(q.value(c++));
     r.digPath = q.value(c++).toString();
     r.digText = q.value(c++).toString();
+    r.note = q.value(c++).toString();
     return r;
 }
 
@@ -145,7 +146,8 @@ void HistoryStore::open()
         " program TEXT NOT NULL, task TEXT NOT NULL, port TEXT, device TEXT,"
         " done INTEGER NOT NULL, failure TEXT, range_index INTEGER,"
         " as_found TEXT, as_left TEXT, as_left_ack INTEGER, read_back TEXT,"
-        " offset_reading INTEGER, gain_reading INTEGER, dig_path TEXT, dig_text TEXT)"));
+        " offset_reading INTEGER, gain_reading INTEGER, dig_path TEXT, dig_text TEXT, note TEXT)"));
+    if (version == 1) run(QStringLiteral("ALTER TABLE tasks ADD COLUMN note TEXT"));
     if (version < kSchemaVersion) run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
     m_open = true;
 }
@@ -156,7 +158,7 @@ qint64 HistoryStore::add(const TaskRecord &r)
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.transaction()) fail(db.lastError().text());
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO tasks (%1) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+    q.prepare(QStringLiteral("INSERT INTO tasks (%1) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
                   .arg(QLatin1String(kColumns)));
     for (const QVariant &v :
          {QVariant(r.timeUtc.toUTC().toString(Qt::ISODateWithMs)), QVariant(r.utcOffsetS),
@@ -165,7 +167,7 @@ qint64 HistoryStore::add(const TaskRecord &r)
           r.rangeIndex < 0 ? QVariant() : QVariant(r.rangeIndex), wordsValue(r.asFound),
           wordsValue(r.asLeft), QVariant(r.asLeftAcknowledged), wordsValue(r.readBack),
           numberValue(r.offsetReading), numberValue(r.gainReading), QVariant(r.digPath),
-          QVariant(r.digText)})
+          QVariant(r.digText), QVariant(r.note)})
         q.addBindValue(v);
     if (!q.exec()) {
         const QString text = q.lastError().text();

@@ -41,6 +41,7 @@ struct TaskRecord
     std::optional<qint64> gainReading;
     QString digPath; // the .dig file of the task, when there is one
     QString digText; // its lines as they were then
+    QString note;    // what the program said about the words left (thresholds it limited)
 
     QDateTime localTime() const { return timeUtc.toOffsetFromUtc(utcOffsetS); }
 };

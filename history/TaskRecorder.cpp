@@ -71,6 +71,8 @@ void TaskRecorder::meterChanged(const tasks::MeterWords &meter)
 {
     if (!m_record) return;
     m_record->asFound = meter.asFound;
+    if (meter.written != m_record->asLeft)
+        m_record->note = meter.written && notesFor ? notesFor(*meter.written).join(u'\n') : QString();
     m_record->asLeft = meter.written;
     m_record->asLeftAcknowledged = meter.acknowledged;
     m_record->readBack = meter.readBack;

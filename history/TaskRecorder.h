@@ -4,6 +4,7 @@
 #include "tasks/TaskObserver.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -34,6 +35,9 @@ public:
     std::function<void(const QString &)> onWarning;
     // The record was stored under this id.
     std::function<void(qint64)> onRecorded;
+    // What to note about the words a write pass sends (meter::limitNotes); the last pass's
+    // note stays with the record.
+    std::function<QStringList(const meter::Words &)> notesFor;
 
     void taskStarted(tasks::TaskKind kind) override;
     void message(const tasks::Message &message) override;

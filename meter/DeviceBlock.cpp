@@ -25,12 +25,14 @@ quint8 replyByte(std::span<const quint8> recBuffer, std::size_t i)
     return i < recBuffer.size() ? recBuffer[i] : 0;
 }
 
-quint16 thresholdWord(qint32 x, const Words &words, const DeviceBlock &block)
-{
-    return truncToWord(thresholdRaw(x, words, block) + 0.5);
-}
-
 } // namespace
+
+quint16 thresholdWord(double raw)
+{
+    const double t = std::trunc(raw + 0.5);
+    if (!(t > 0)) return 0; // below the word (or NaN)
+    return t > kWordMax ? kWordMax : quint16(t);
+}
 
 double thresholdRaw(qint32 x, const Words &words, const DeviceBlock &block)
 {
@@ -94,9 +96,9 @@ void EncodeConfiguration(DeviceBlock &block, const config::Record &record)
     w[5] = lowWord(record.decimalPoint);
 
     const qint32 relaisOn = config::parseInteger(record.relaisOn);
-    w[6] = thresholdWord(relaisOn, w, block);
+    w[6] = thresholdWord(thresholdRaw(relaisOn, w, block));
     const qint32 relaisOff = config::parseInteger(record.relaisOff);
-    w[7] = thresholdWord(relaisOff, w, block);
+    w[7] = thresholdWord(thresholdRaw(relaisOff, w, block));
 
     // The scaling group ends silently at its first bad text; later words keep their values.
     try {

@@ -16,6 +16,7 @@ inline constexpr int kReadFrameBytes = 33;
 inline constexpr int kWriteFrameBytes = 65;
 inline constexpr int kReadReplyBytes = 66;   // ExpectedCount of a read pass
 inline constexpr int kWriteReplyBytes = 130; // ExpectedCount of a write pass
+inline constexpr quint16 kWordMax = 65535;
 
 using Words = std::array<quint16, kWordCount>;
 using SendBlock = std::array<quint16, 128>;
@@ -66,6 +67,11 @@ void SetCalibrationStart(DeviceBlock &block);
 // A threshold in the meter's raw units before it becomes word 6 or 7: offset + (x − zero)
 // scaled back by the slope word and the gain factor.
 double thresholdRaw(qint32 x, const Words &words, const DeviceBlock &block);
+
+// A raw threshold as word 6 or 7 holds it: Trunc(raw + 0.5), limited to 0 … 65535. Beyond the
+// word it lies beyond what the meter measures; limited, the contact never or always reaches it,
+// where the low 16 bits would make it switch at an arbitrary display.
+quint16 thresholdWord(double raw);
 
 // Low 16 bits of Trunc(v) (two's complement); 0 for a value that is not finite.
 quint16 truncToWord(double v);

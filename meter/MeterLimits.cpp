@@ -19,7 +19,6 @@ using config::kDecimalPointMax;
 using config::kDisplayFieldMin;
 using config::kDisplayMax;
 constexpr qint32 kThresholdMin = config::kDisplayMin;
-constexpr qint32 kZeroLimit = 32767; // word 1 holds −ZeroDisplay in 16 bits
 constexpr quint16 kFlagBits = kBipolarBit | kInvertedBit;
 
 // The fields as the user knows them, in both languages, with their names in the program.
@@ -36,9 +35,9 @@ constexpr Field kSkalout1{{"Anzeige (1)", "display (1)"}, "Skalout1"};
 constexpr Field kSkalout2{{"Anzeige (2)", "display (2)"}, "Skalout2"};
 constexpr Field kRelaisOn{{"Grenzwert ON", "limit ON"}, "RelaisOn"};
 constexpr Field kRelaisOff{{"Grenzwert OFF", "limit OFF"}, "RelaisOff"};
-constexpr Field kZero{{"Anzeige bei Eingangssignal 0", "display at input signal 0"}, "ZeroDisplay"};
-constexpr Field kRawOn{{"Grenzwert ON in Geräte-Einheiten", "limit ON in device units"}, "word 6"};
-constexpr Field kRawOff{{"Grenzwert OFF in Geräte-Einheiten", "limit OFF in device units"}, "word 7"};
+constexpr int kRawOnWord = 6;  // RelaisOn in raw units; its field word is 13
+constexpr int kRawOffWord = 7; // RelaisOff; field word 14
+constexpr int kThresholdFieldDistance = 7;
 constexpr Field kOffsetReading{{"Offset-Abgleich", "offset reading"}, "OffsetReading"};
 constexpr Field kGainFactor{{"Verstärkungsfaktor", "gain factor"}, "GainFactor"};
 constexpr Field kFlags{{"Polarität und Kontaktart", "polarity and contact mode"}, "word 4"};
@@ -56,7 +55,14 @@ constexpr Phrase kReadHead{
     "Warning: the device holds values no configured device can hold (a transfer fault, or it "
     "was never configured). Check them before you use them."};
 constexpr Phrase kLine{"%1 = %2, erlaubt: %3", "%1 = %2, allowed: %3"};
-
+constexpr Phrase kLimitedLine{
+    "%1 = %2 liegt außerhalb dessen, was das Gerät messen kann (%3 in Geräte-Einheiten; %4): "
+    "Wort %5 = %6 geschrieben",
+    "%1 = %2 lies beyond what the device can measure (%3 in device units; %4): word %5 "
+    "written as %6"};
+constexpr Phrase kNeverReached{"das Eingangssignal erreicht ihn nie", "the input never reaches it"};
+constexpr Phrase kAlwaysAbove{"das Eingangssignal liegt immer darüber",
+                              "the input always lies above it"};
 
 QString span(double low, double high)
 {
@@ -161,7 +167,7 @@ QString rangeNames()
 
 } // namespace
 
-QList<LimitViolation> checkConfiguration(const config::Record &record, const DeviceBlock &block)
+QList<LimitViolation> checkConfiguration(const config::Record &record)
 {
     Checker c;
     // The full scale of the range applied last gives FullScaleDisplay; without one the display
@@ -173,33 +179,63 @@ QList<LimitViolation> checkConfiguration(const config::Record &record, const Dev
               span(qint64(0), qint64(kDecimalPointMax)));
     const auto in1 = c.decimal(kSkalin1, record.skalin1, kInputLimit);
     const auto in2 = c.decimal(kSkalin2, record.skalin2, kInputLimit);
-    // The meter keeps input signals in hundredths.
-    if (in1 && in2 && std::round(*in1 * 100) == std::round(*in2 * 100))
-        c.add(named(kSkalin2), record.skalin2.trimmed(), kDistinct);
-    const auto out1 = c.whole(kSkalout1, record.skalout1, kDisplayFieldMin, kDisplayMax);
-    const auto out2 = c.whole(kSkalout2, record.skalout2, kDisplayFieldMin, kDisplayMax);
-    const auto on = c.whole(kRelaisOn, record.relaisOn, kThresholdMin, kDisplayMax);
-    const auto off = c.whole(kRelaisOff, record.relaisOff, kThresholdMin, kDisplayMax);
-    if (!c.found.isEmpty() || !in1 || !in2 || !out1 || !out2 || !on || !off) return c.found;
-
-    // What the scaling made of them, as the write will send it.
-    const config::Record &r = record;
-    if (r.zeroDisplay < -kZeroLimit || r.zeroDisplay > kZeroLimit) {
-        c.add(named(kZero), QString::number(r.zeroDisplay),
-              span(qint64(-kZeroLimit), qint64(kZeroLimit)));
-        return c.found;
-    }
-    if (r.contactMode != config::ContactMode::No) {
-        DeviceBlock encoded = block;
-        EncodeConfiguration(encoded, r);
-        const std::pair<const Field *, qint32> raw[] = {{&kRawOn, *on}, {&kRawOff, *off}};
-        for (const auto &[field, x] : raw) {
-            const double t = std::trunc(thresholdRaw(x, encoded.ParamWords, encoded) + 0.5);
-            if (!(t >= 0 && t <= 65535))
-                c.add(named(*field), QString::number(t, 'f', 0), span(qint64(0), qint64(65535)));
-        }
-    }
+    // Compared as the field rule compares them: equal points give no scaling at all.
+    if (in1 && in2 && *in1 == *in2) c.add(named(kSkalin2), record.skalin2.trimmed(), kDistinct);
+    c.whole(kSkalout1, record.skalout1, kDisplayFieldMin, kDisplayMax);
+    c.whole(kSkalout2, record.skalout2, kDisplayFieldMin, kDisplayMax);
+    c.whole(kRelaisOn, record.relaisOn, kThresholdMin, kDisplayMax);
+    c.whole(kRelaisOff, record.relaisOff, kThresholdMin, kDisplayMax);
     return c.found;
+}
+
+QList<LimitedThreshold> limitedThresholds(const config::Record &record, const DeviceBlock &block)
+{
+    if (record.contactMode == config::ContactMode::No) return {};
+    DeviceBlock encoded = block;
+    qint32 on = 0, off = 0;
+    try {
+        EncodeConfiguration(encoded, record);
+        on = config::parseInteger(record.relaisOn);
+        off = config::parseInteger(record.relaisOff);
+    } catch (const Error &) {
+        return {}; // thresholds that are no numbers are refused before anything is written
+    }
+    QList<LimitedThreshold> limited;
+    const std::pair<int, qint32> thresholds[] = {{kRawOnWord, on}, {kRawOffWord, off}};
+    for (const auto &[word, display] : thresholds) {
+        const double raw = std::trunc(thresholdRaw(display, encoded.ParamWords, encoded) + 0.5);
+        if (raw < 0 || raw > kWordMax)
+            limited.append({word, display, qint64(raw), thresholdWord(raw)});
+    }
+    return limited;
+}
+
+bool LimitedThreshold::carriedBy(const Words &w) const
+{
+    const auto i = std::size_t(word);
+    return w[i] == written && unbiased(w[i + kThresholdFieldDistance]) == display;
+}
+
+QString LimitedThreshold::line(int language) const
+{
+    const int l = language == 1 ? 1 : 0;
+    const Both field = named(word == kRawOnWord ? kRelaisOn : kRelaisOff);
+    return say(kLimitedLine, l)
+        .arg(l == 1 ? field.en : field.de)
+        .arg(display)
+        .arg(raw)
+        .arg(say(raw < 0 ? kAlwaysAbove : kNeverReached, l))
+        .arg(word)
+        .arg(written);
+}
+
+QStringList limitNotes(const config::Record &record, const DeviceBlock &block, const Words &written,
+                       int language)
+{
+    QStringList lines;
+    for (const LimitedThreshold &t : limitedThresholds(record, block))
+        if (t.carriedBy(written)) lines << t.line(language);
+    return lines;
 }
 
 QList<LimitViolation> checkOffsetReading(qint64 reading)

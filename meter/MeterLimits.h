@@ -23,12 +23,34 @@ struct LimitViolation
     QString line(int language) const;
 };
 
-// Every value the words of a write are made from, against what the meter holds: an applied
-// range, the decimal point, the two scaling points (distinct, within the widest range), the
-// display values, the thresholds, and the record's derived values as the encoding takes them
-// (the display at input 0, the thresholds in the meter's raw units with the calibration values
-// of block). Empty when all fit.
-QList<LimitViolation> checkConfiguration(const config::Record &record, const DeviceBlock &block);
+// Every value of the configuration that no field rule lets through, against what the meter
+// holds: an applied range, the decimal point, the two scaling points (distinct, within the
+// widest range), the display values and the thresholds as whole numbers in their fields'
+// ranges. What the encoding derives from valid fields is written whatever it is (see
+// limitedThresholds). Empty when all fit.
+QList<LimitViolation> checkConfiguration(const config::Record &record);
+
+// A contact threshold whose raw value lies beyond what the meter measures: its word holds the
+// raw value limited to 0 or 65535.
+struct LimitedThreshold
+{
+    int word = 6;        // 6 (RelaisOn) or 7 (RelaisOff)
+    qint32 display = 0;  // the threshold as its field holds it
+    qint64 raw = 0;      // Trunc(raw + 0.5) in the meter's units, beyond 0 … 65535
+    quint16 written = 0; // 0 or 65535
+    // The words of a write pass hold it: its word limited beside its own field word.
+    bool carriedBy(const Words &words) const;
+    // "limit ON (RelaisOn) = 9999 lies beyond what the device can measure (…): word 6 written
+    // as 65535" in a language.
+    QString line(int language) const;
+};
+
+// The thresholds EncodeConfiguration limits for record with the calibration values of block;
+// none under "gwno" or when a threshold is no number.
+QList<LimitedThreshold> limitedThresholds(const config::Record &record, const DeviceBlock &block);
+// The lines of those the written words carry, for zorcfg's messages and the history.
+QStringList limitNotes(const config::Record &record, const DeviceBlock &block, const Words &written,
+                       int language);
 
 // The calibration readings as words 0 and 2 will hold them: the offset reading as a signed
 // 16-bit number, the gain factor made from the gain reading as 1 … 65535 (8192 = 1.0).

@@ -55,6 +55,10 @@ void exportCharacteristic(const config::Characteristic &c, const QString &path, 
     } else {
         QImage image(kExportSize * 2, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(2);
+        // Twice the pixels of a 96 dpi picture: printed at 192 dpi it keeps its intended size.
+        const int dotsPerMeter = qRound(2 * 96 / 0.0254);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
         image.fill(Qt::white);
         {
             QPainter p(&image);

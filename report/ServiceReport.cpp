@@ -3,6 +3,7 @@
 #include "history/WordView.h"
 #include "platform/Error.h"
 #include "platform/FileWrite.h"
+#include "platform/Version.h"
 #include "texts/Phrase.h"
 #include "texts/TextTable.h"
 
@@ -30,6 +31,7 @@ constexpr Phrase kProgram{"Programm", "program"};
 constexpr Phrase kResult{"Ergebnis", "result"};
 constexpr Phrase kFile{"Parameterfile", "configuration file"};
 constexpr Phrase kRecord{"Verlauf Nr.", "history no."};
+constexpr Phrase kNote{"Hinweis", "note"};
 constexpr Phrase kComparison{"Vorgefunden und hinterlassen", "as found and as left"};
 constexpr Phrase kFound{"vorgefunden", "as found"};
 constexpr Phrase kLeft{"hinterlassen", "as left"};
@@ -127,6 +129,7 @@ QString reportHtml(const TaskRecord &r)
     line(kProgram, r.program);
     line(kResult, resultText(r));
     if (!r.digPath.isEmpty()) line(kFile, r.digPath);
+    if (!r.note.isEmpty()) line(kNote, QString(r.note).replace(u'\n', QStringLiteral("; ")));
     line(kRecord, QString::number(r.id));
     const QString readBack = readBackText(r);
     if (!readBack.isEmpty()) line(kReadBack, readBack);
@@ -198,7 +201,8 @@ void writeReportPdf(const TaskRecord &record, const QString &path)
         writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         writer.setResolution(300);
         writer.setTitle(say(kTitle));
-        writer.setCreator(QStringLiteral("zor48x24"));
+        // The program that made the file: the desktop program or zorcfg.
+        writer.setCreator(QCoreApplication::applicationName() + u' ' + programVersion());
         doc->print(&writer);
     }
     // Whole or not at all, with every write and the flush checked, as the settings files.

@@ -1,7 +1,26 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build and the tests need, only those that are missing.
+#   deps.sh [--package|--tests] [PACKAGE...]
+#     --package: also what makes and checks the Debian package
+#     --tests:   that and what the other tests run (every test runs the package test too)
 set -euo pipefail
-pkgs=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev qt6-svg-dev libqt6sql6-sqlite libgtest-dev "$@")
+# qt6-translations-l10n: Qt's own dialogs in German.
+pkgs=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev qt6-svg-dev libqt6sql6-sqlite
+      qt6-translations-l10n libgtest-dev)
+if [ "${1:-}" = --tests ]; then
+  # groff and mandoc check the manual pages, python3-jsonschema zorcfg's JSON; the screen
+  # reader's view runs under Xvfb with openbox and reads AT-SPI on its own session bus.
+  set -- --package groff-base mandoc python3-jsonschema xvfb openbox dbus-daemon at-spi2-core \
+    python3-pyatspi "${@:2}"
+fi
+if [ "${1:-}" = --package ]; then
+  shift
+  # dpkg-shlibdeps and dpkg-gencontrol; the distribution's checkers; update-mime-database,
+  # xdg-mime and the GIO it asks for a file's type; man.
+  pkgs+=(dpkg-dev lintian appstream desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin
+         man-db)
+fi
+pkgs+=("$@")
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -3,7 +3,8 @@
 # runs every test, headless. Any report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+# Every test runs, the package test too.
+bash scripts/deps.sh --tests
 locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' || localedef -i de_DE -f UTF-8 de_DE.UTF-8
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOR_SANITIZE=ON >/dev/null
 cmake --build build-asan --parallel "$(nproc)"

@@ -157,10 +157,60 @@ std::optional<std::int32_t> integerWithin(const QString &text, std::int32_t low,
 
 } // namespace
 
-QList<int> RecoverSettingsLines(SettingsTarget &t, const QStringList &dateimem, config::Effects &fx)
+namespace {
+
+// The lines the start-up restore converts to numbers, in the order it converts them: the
+// decimal point and the range as it reads them, then what the recompute reads (the test input,
+// the display values, the thresholds), right-aligned as the fields hold them.
+struct Conversion
 {
+    Line line;
+    bool integer;
+    bool field;
+};
+constexpr Conversion kConversions[] = {
+    {DecimalPointLine, true, false}, {Range, true, false},   {Testin1, false, true},
+    {Skalout1, true, true},          {Skalout2, true, true}, {RelaisOn, false, true},
+    {RelaisOff, false, true},
+};
+
+bool converts(const Conversion &c, const QString &text)
+{
+    try {
+        if (c.integer)
+            config::parseInteger(text);
+        else
+            config::parseDecimal(text);
+        return true;
+    } catch (const Error &) {
+        return false;
+    }
+}
+
+// The line the restore stops at: the first it cannot convert; the thresholds only where the
+// contact is used.
+int stopLine(const QStringList &dateimem)
+{
+    const bool contactUsed =
+        config::contactModeFromName(lineAt(dateimem, Mode)) != config::ContactMode::No;
+    for (const Conversion &c : kConversions) {
+        if ((c.line == RelaisOn || c.line == RelaisOff) && !contactUsed) continue;
+        const QString text = lineAt(dateimem, c.line);
+        if (!converts(c, c.field ? config::padField(text) : text)) return c.line;
+    }
+    return LanguageLine + 1; // none: every line is before it
+}
+
+} // namespace
+
+Recovery RecoverSettingsLines(SettingsTarget &t, const QStringList &dateimem, config::Effects &fx)
+{
+    const int stop = stopLine(dateimem);
     const auto line = [&dateimem](int i) { return lineAt(dateimem, i); };
-    QList<int> notTaken;
+    const auto before = [stop](int i) { return i < stop; };
+    Recovery recovery;
+    if (stop <= LanguageLine) recovery.stoppedAt = stop + 1;
+    QList<int> &notTaken = recovery.notTaken;
     const auto skip = [&notTaken](int i) { notTaken << i + 1; };
 
     config::NoEffects quiet;
@@ -177,25 +227,36 @@ QList<int> RecoverSettingsLines(SettingsTarget &t, const QStringList &dateimem, 
     if (t.PortName != line(Port)) skip(Port);
     t.checkedPortItem = t.PortNumber;
 
-    if (const auto dp = integerWithin(line(DecimalPointLine), 0, config::kDecimalPointMax))
-        config::SelectDecimalPoint(r, *dp, quiet);
-    else
-        skip(DecimalPointLine);
-    if (const auto range = integerWithin(line(Range), 0, int(config::RangeTable().size()) - 1)) {
-        r.rangeIndex = *range;
-        config::ApplyInputRange(r);
-    } else {
-        skip(Range);
+    if (before(DecimalPointLine)) {
+        if (const auto dp = integerWithin(line(DecimalPointLine), 0, config::kDecimalPointMax))
+            config::SelectDecimalPoint(r, *dp, quiet);
+        else
+            skip(DecimalPointLine);
+    }
+    if (before(Range)) {
+        if (const auto range =
+                integerWithin(line(Range), 0, int(config::RangeTable().size()) - 1)) {
+            r.rangeIndex = *range;
+            config::ApplyInputRange(r);
+        } else {
+            skip(Range);
+        }
     }
 
     const double full = r.rangeFullScale;
     const auto input = [&](int i, QString &field) {
-        if (decimalWithin(line(i), full)) field = config::padField(line(i));
-        else skip(i);
+        if (!before(i)) return;
+        if (decimalWithin(line(i), full))
+            field = config::padField(line(i));
+        else
+            skip(i);
     };
     const auto display = [&](int i, QString &field, std::int32_t low) {
-        if (integerWithin(line(i), low, config::kDisplayMax)) field = config::padField(line(i));
-        else skip(i);
+        if (!before(i)) return;
+        if (integerWithin(line(i), low, config::kDisplayMax))
+            field = config::padField(line(i));
+        else
+            skip(i);
     };
     input(Skalin1, r.skalin1);
     display(Skalout1, r.skalout1, config::kDisplayFieldMin);
@@ -206,27 +267,27 @@ QList<int> RecoverSettingsLines(SettingsTarget &t, const QStringList &dateimem, 
         r.skalin2 = config::padField(config::formatDecimal(full));
         notTaken << Skalin1 + 1 << Skalin2 + 1;
     }
-    if (decimalWithin(line(Testin1), full)) r.testin1 = config::padField(line(Testin1));
-    else {
-        skip(Testin1);
-        if (config::parseDecimal(r.testin1) > full)
-            r.testin1 = config::padField(config::formatDecimal(full));
-    }
+    input(Testin1, r.testin1);
+    // The first-run test input may lie beyond a smaller range.
+    if (config::parseDecimal(r.testin1) > full)
+        r.testin1 = config::padField(config::formatDecimal(full));
 
-    t.PowerOn = line(Device) != QLatin1String("device off");
-    t.SignalOn = line(Signal) != QLatin1String("signal off");
+    // A first run has both switches on.
+    t.PowerOn = !before(Device) || line(Device) != QLatin1String("device off");
+    t.SignalOn = !before(Signal) || line(Signal) != QLatin1String("signal off");
     display(RelaisOn, r.relaisOn, config::kDisplayMin);
     display(RelaisOff, r.relaisOff, config::kDisplayMin);
-    r.contactMode = config::contactModeFromName(line(Mode)).value_or(config::ContactMode::Norm);
+    if (before(Mode))
+        r.contactMode = config::contactModeFromName(line(Mode)).value_or(config::ContactMode::Norm);
     r.modePicture = config::modePictureOf(r.contactMode);
-    r.plusOnly = line(Polarity) == QLatin1String("+");
-    t.Language = 0;
+    if (before(Polarity)) r.plusOnly = line(Polarity) == QLatin1String("+");
+    t.Language = 0; // the captions stay as designed: German
 
     config::RecomputeScaling(r, fx);
     t.record = r;
     std::sort(notTaken.begin(), notTaken.end());
     notTaken.erase(std::unique(notTaken.begin(), notTaken.end()), notTaken.end());
-    return notTaken;
+    return recovery;
 }
 
 QString lineMeaning(int lineNumber, int language)

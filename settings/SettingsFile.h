@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace zor::settings {
 
@@ -47,13 +48,21 @@ QStringList BuildSettingsLines(const SettingsTarget &t);
 // checked runs its click handling and the recompute, whose errors propagate.
 void ApplySettingsLines(SettingsTarget &t, const QStringList &dateimem, config::Effects &fx);
 
-// After a restore that failed (a damaged "initdig.txt"): the state a first run starts with, then
-// every value the lines give validly: the port COM1 … COM4, a decimal point 0 … 4, a range
-// 0 … 5, input signals within the range, display values within −9999 … 9999 (the two input
-// points distinct), thresholds within −1999 … 9999, the switches, the mode and the polarity.
-// The language stays German, as the captions do. Returns the lines (numbered from 1, as an
-// editor shows them) whose values were not taken.
-QList<int> RecoverSettingsLines(SettingsTarget &t, const QStringList &dateimem, config::Effects &fx);
+// How a failed restore was recovered; lines numbered from 1, as an editor shows them.
+struct Recovery
+{
+    std::optional<int> stoppedAt; // the line the restore stopped at
+    QList<int> notTaken;          // lines before it whose values were not valid
+};
+
+// After a restore that failed (a damaged "initdig.txt"): the restore stops at the first line it
+// cannot convert (the decimal point, the range, then what the recompute reads); every value of
+// a later line keeps what a first run starts with. Of the lines before it each value is taken
+// where valid: the port COM1 … COM4, a decimal point 0 … 4, a range 0 … 5, input signals within
+// the range, display values within −9999 … 9999 (the two input points distinct), thresholds
+// within −1999 … 9999, the switches, the mode and the polarity. The language stays German, as
+// the captions do.
+Recovery RecoverSettingsLines(SettingsTarget &t, const QStringList &dateimem, config::Effects &fx);
 
 // "Schnittstelle", "Dezimalpunkt", … : what line n (from 1) of the file holds, in a language.
 QString lineMeaning(int lineNumber, int language);

@@ -94,7 +94,6 @@ void TaskSequence::takeReading(const QString &text)
         meter::DeviceBlock calibrated = m_block;
         calibrated.GainFactor = gainFactorFor(number);
         refuse(meter::checkGainFactor(calibrated.GainFactor, number));
-        refuseUnwritable(calibrated); // the gain changes the thresholds in raw units
         m_block.GainFactor = calibrated.GainFactor;
         m_block.ParamWords[0] = static_cast<quint16>(m_block.OffsetReading);
         m_block.ParamWords[2] = static_cast<quint16>(m_block.GainFactor & 0xFFFF);

@@ -194,7 +194,7 @@ void TaskSequence::startWritePass()
         m_block.ParamWords = m_request.restoreWords;
         break;
     case TaskKind::Write:
-        refuseUnwritable(m_block);
+        refuseUnwritable();
         meter::EncodeConfiguration(m_block, record());
         break;
     }

@@ -246,17 +246,16 @@ config::Record &TaskSequence::record() const
     return *m_request.record;
 }
 
-void TaskSequence::refuseUnwritable(const meter::DeviceBlock &calibration)
+void TaskSequence::refuseUnwritable()
 {
-    refuse(meter::checkConfiguration(record(), calibration));
+    refuse(meter::checkConfiguration(record()));
 }
 
 void TaskSequence::startTask()
 {
-    // Nothing is sent, not even the read pass, for a configuration the meter cannot hold. A
-    // calibration makes new calibration values: its gain step checks the thresholds with them.
-    if (m_state.kind == TaskKind::Write) refuseUnwritable(m_block);
-    if (m_state.kind == TaskKind::CalibrateAndWrite) refuseUnwritable(meter::DeviceBlock{});
+    // Nothing is sent, not even the read pass, for a configuration the meter cannot hold.
+    if (m_state.kind == TaskKind::Write || m_state.kind == TaskKind::CalibrateAndWrite)
+        refuseUnwritable();
     // A restore passes the same checks: recorded words no configured meter holds stay away.
     if (m_state.kind == TaskKind::Restore) refuse(meter::checkReadWords(m_request.restoreWords));
     clearMessages();

@@ -103,9 +103,8 @@ private:
     void cancelPendingSteps();
 
     void startTask();
-    // Throws the refusal when the words a write would make from the configuration with these
-    // calibration values do not fit the meter.
-    void refuseUnwritable(const meter::DeviceBlock &calibration);
+    // Throws the refusal when the configuration holds a value no field rule lets through.
+    void refuseUnwritable();
     void refuse(const QList<meter::LimitViolation> &violations);
     // The request's configuration; throws when it names none.
     config::Record &record() const;

@@ -1,4 +1,4 @@
-// Saves a picture of every window of the program, offscreen:
+// Saves a picture of every window and drop-down menu of the program, offscreen:
 //   zor-window-shots <folder> [language 0|1]
 // The windows are built as the program builds them, in a scratch working directory with a saved
 // state, on ports that do not exist. Run with QT_SCALE_FACTOR=2 for 200 %. The port assignment
@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -216,6 +217,14 @@ int main(int argc, char **argv)
             ++failures;
     };
     shoot(w.mainWindow.get(), QStringLiteral("main"));
+    // Each drop-down menu as it opens (Kommunikation probes the ports first).
+    for (const char *name : {"Datei1", "Kommunikation1", "CommPortSetup1", "Hilfe1"}) {
+        auto *menu = w.mainWindow->findChild<QMenu *>(QLatin1String(name));
+        menu->popup(w.mainWindow->mapToGlobal(QPoint(0, 0)));
+        shoot(menu, QStringLiteral("menu-") + QLatin1String(name));
+        menu->hide();
+        settle();
+    }
     shoot(w.transferWindow.get(), QStringLiteral("transfer"));
     w.transferWindow->hide();
     shoot(w.portDialog.get(), QStringLiteral("portdialog"));
@@ -228,8 +237,13 @@ int main(int argc, char **argv)
     w.englishHelp->hide();
     shoot(w.about.get(), QStringLiteral("about"));
     w.about->hide();
+    // The offscreen screen (800 × 600) is smaller than any real one: the added windows, which
+    // shrink to fit the screen they open on, are shot at their designed size.
+    const QSize characteristicDesign = w.mainWindow->characteristicWindow()->size();
     w.mainWindow->findChild<QAction *>(QStringLiteral("MenueVerlauf"))->trigger();
     if (auto *history = w.mainWindow->findChild<HistoryWindow *>()) {
+        zor::history::HistoryStore designStore;
+        history->resize(HistoryWindow(designStore).size());
         history->choose(2); // the write cut short: differences on both sides
         shoot(history, QStringLiteral("history"));
         history->hide();
@@ -267,13 +281,12 @@ int main(int argc, char **argv)
         showConfiguration(*w.mainWindow, s);
         w.mainWindow->Kennlinie1Click();
         QWidget *characteristic = w.mainWindow->characteristicWindow();
+        characteristic->resize(characteristicDesign);
         const QString name = QStringLiteral("characteristic-") + QLatin1String(s.name);
         shoot(characteristic, name);
         // Also at the smallest the window can be made, where the labels lie closest.
-        const QSize opened = characteristic->size();
         characteristic->resize(characteristic->minimumSizeHint().expandedTo(characteristic->minimumSize()));
         shoot(characteristic, name + QStringLiteral("-smallest"));
-        characteristic->resize(opened);
     }
     w.mainWindow->characteristicWindow()->hide();
     link.port().close();

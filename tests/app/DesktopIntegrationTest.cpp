@@ -84,11 +84,15 @@ TEST_F(Installed, TheTypeOfDigFilesIsWellFormed)
     EXPECT_EQ(globs, QStringList{QStringLiteral("*.dig")});
 }
 
-TEST_F(Installed, TheProgramsAndTheIconAreThere)
+TEST_F(Installed, TheProgramsIconManualPagesAndCompletionAreThere)
 {
     ASSERT_TRUE(s_installed) << s_installLog.toStdString();
     for (const char *file : {"bin/zor48x24", "bin/zorcfg", "bin/zor-virtual-meter",
-                             "share/icons/hicolor/scalable/apps/zor48x24.svg"})
+                             "share/icons/hicolor/scalable/apps/zor48x24.svg",
+                             "share/man/man1/zorcfg.1", "share/man/de/man1/zorcfg.1",
+                             "share/man/man1/zor48x24.1", "share/man/man1/zor-virtual-meter.1",
+                             "share/bash-completion/completions/zorcfg",
+                             "share/zor48x24/zorcfg.schema.json"})
         EXPECT_TRUE(QFile::exists(installed(QString::fromLatin1(file)))) << file;
 }
 
@@ -105,10 +109,17 @@ TEST_F(Installed, EveryProgramAnswersVersionAndHelp)
         EXPECT_EQ(QString::fromLocal8Bit(version.readAllStandardOutput()).trimmed(),
                   QLatin1String(program) + QStringLiteral(" " ZOR_VERSION));
         QProcess help;
+        QProcessEnvironment english = QProcessEnvironment::systemEnvironment();
+        english.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8")); // zorcfg's language
+        help.setProcessEnvironment(english);
         help.start(path, {QStringLiteral("--help")});
         ASSERT_TRUE(help.waitForFinished(30000));
         EXPECT_EQ(help.exitCode(), 0);
-        EXPECT_TRUE(QString::fromLocal8Bit(help.readAllStandardOutput()).contains(QStringLiteral("--version")));
+        const QString text = QString::fromLocal8Bit(help.readAllStandardOutput());
+        EXPECT_TRUE(text.contains(QStringLiteral("--version")));
+        // As GNU tools do, the help ends with where to report problems.
+        EXPECT_TRUE(text.trimmed().section(u'\n', -2).startsWith(QStringLiteral("Report bugs to: ")))
+            << text.toStdString();
     }
 }
 

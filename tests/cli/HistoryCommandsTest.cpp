@@ -141,6 +141,55 @@ TEST_F(HistoryCommands, ACalibrationThatStopsGivesTheMeterItsWordsAsFoundBack)
     }
 }
 
+// 0 … 10 V onto 0 … 22 with both thresholds at -1647: about -144600 in the meter's raw units,
+// below anything it measures. Written as 0 (not as the low 16 bits), and said so.
+TEST_F(HistoryCommands, AThresholdBeyondTheMeterIsWrittenLimitedAndSaidInMessagesAndHistory)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = f.readAll().split('\n');
+    f.close();
+    const std::pair<int, const char *> changes[] = {
+        {4, "4"}, {7, "   10"}, {8, "   22"}, {12, "-1647"}, {13, "-1647"}};
+    for (const auto &[line, text] : changes)
+        lines[line] = QByteArray(text) + '\r';
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(lines.join('\n'));
+    f.close();
+
+    const QString said = "limit ON (RelaisOn) = -1647 lies beyond what the device can measure (";
+    const struct
+    {
+        const char *command;
+        const char *input;
+    } rows[] = {{"write", ""}, {"calibrate", "3\n1998\n"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.command);
+        env.meterWords = kMeterWords;
+        ASSERT_EQ(
+            run({row.command, file, "--port", "COM1", "--json"}, QString::fromLatin1(row.input)),
+            cli::ExitDone)
+            << err.toStdString();
+        EXPECT_EQ(env.meterWords[6], 0);
+        EXPECT_EQ(env.meterWords[7], 0);
+        const QJsonArray limited = json().value("limited").toArray();
+        ASSERT_EQ(limited.size(), 2);
+        EXPECT_EQ(limited[0]["word"].toInt(), 6);
+        EXPECT_EQ(limited[0]["threshold"].toInt(), -1647);
+        EXPECT_LT(limited[0]["raw"].toDouble(), -100000);
+        EXPECT_EQ(limited[1]["written"].toInt(), 0);
+        const QStringList messages = json().value("messages").toVariant().toStringList();
+        EXPECT_EQ(messages.filter(said).size(), 1) << messages.join('\n').toStdString();
+        EXPECT_TRUE(err.contains(said)) << err.toStdString();
+        const QString note = records()[0].toObject().value("note").toString();
+        EXPECT_TRUE(note.startsWith(said)) << note.toStdString();
+        EXPECT_TRUE(note.contains("word 7 written as 0")) << note.toStdString();
+    }
+    // A task that writes nothing of the file notes nothing.
+    ASSERT_EQ(run({"read", "--port", "COM1"}), cli::ExitDone);
+    EXPECT_TRUE(records()[0].toObject().value("note").isNull());
+}
+
 TEST_F(HistoryCommands, RestoreWritesTheRecordedWordsBackExactly)
 {
     ASSERT_EQ(run({"write", file, "--port", "COM1"}), cli::ExitDone);

@@ -371,7 +371,7 @@ TEST_F(Zorcfg, BrokenFilesGiveFileCodeBeforeTheMeterIsTouched)
         {"equal input points", "plot", {{5, "   20"}}, "keine Berechnung möglich"},
         // Values that would wrap in the meter's words: nothing is sent.
         {"decimal point beyond 4", "write", {{3, "99"}}, "(DecimalPoint) = 99, erlaubt: 0 … 4"},
-        {"no range", "series", {{4, "9"}}, "(SelectRange) = -1"},
+        {"no range", "series", {{4, "9"}}, "(SelectRange) = 9, erlaubt"}, // as the file holds it
         {"input beyond every range", "write", {{5, "99999999999"}}, "(Skalin1) = 99999999999"},
         {"threshold far below", "calibrate", {{12, "-2147483648"}}, "= -2147483648"},
     };
@@ -582,6 +582,24 @@ TEST_F(Zorcfg, VersionAndHelpGoToStandardOutput)
     EXPECT_TRUE(err.isEmpty());
 }
 
+TEST_F(Zorcfg, AnErrorOfSeveralLinesIsAnErrorLineEachInTextAndJson)
+{
+    english();
+    const QString file = dig({{3, "99"}, {4, "9"}}); // refused before the meter is touched
+    EXPECT_EQ(run({"write", file, "--port", "COM1", "--json"}), cli::ExitFileFault);
+    const QStringList lines = err.split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(errors(), lines) << "every line says whose it is";
+    const QStringList expected{
+        "zorcfg: " + file + ": Nothing was written to the device: it cannot hold these values.",
+        "zorcfg: type (SelectRange) = 9, allowed: 0 … 5 (10 mA, 20 mA, 100 mA, 1 V, 10 V, 50 V)",
+        "zorcfg: decimal point (DecimalPoint) = 99, allowed: 0 … 4"};
+    EXPECT_EQ(lines, expected);
+    QStringList items;
+    for (const QJsonValue &v : json()["errors"].toArray())
+        items << "zorcfg: " + v.toString();
+    EXPECT_EQ(items, expected);
+}
+
 TEST_F(Zorcfg, JsonIsPrintedForUsageErrorsToo)
 {
     EXPECT_EQ(run({"show", "--json", "--bogus"}), cli::ExitUsage);
@@ -713,14 +731,15 @@ TEST_F(Zorcfg, SeriesWritesMeterAfterMeterAndAppendsOneLogLinePerMeter)
     second[8] = 9;
     EXPECT_EQ(finished[1], second) << "calibration words of the second meter kept";
     EXPECT_TRUE(err.contains("2 Gerät(e): 2 geschrieben, 0 gescheitert"));
-    EXPECT_EQ(out, "meter 1: ok\nmeter 2: ok\n");
+    EXPECT_EQ(out, "Gerät 1: ok\nGerät 2: ok\n") << "in the language of the messages";
 
     const QStringList lines = QString::fromUtf8(bytesOf(log)).split("\r\n");
     ASSERT_EQ(lines.size(), 5) << bytesOf(log).toStdString();
     EXPECT_EQ(lines[1], "old line");
-    // ISO 8601 with the UTC offset ("Z" for UTC), then the file, the result, the verify result.
+    // ISO 8601 with the UTC offset and a blank before the time, as spreadsheets read it, then
+    // the file, the result, the verify result.
     static const QRegularExpression time(
-        QStringLiteral("^2024-05-06T08:00:\\d\\d(Z|[+-]\\d\\d:\\d\\d),"));
+        QStringLiteral("^2024-05-06 08:00:\\d\\d[+-]\\d\\d:\\d\\d,"));
     EXPECT_TRUE(time.match(lines[2]).hasMatch()) << lines[2].toStdString();
     EXPECT_TRUE(lines[2].endsWith("," + file + ",ok,,7,0,8300,2049,128,2,3048,2948,48879,10000,"
                                   "12000,10000,12000,11000,10900,1"))
@@ -761,10 +780,14 @@ TEST_F(Zorcfg, SeriesLogsAFailedMeterWithoutWordsAndEndsWithDeviceCode)
     env.prepare = [](auto &p) { p.meter().noInterface = true; };
     input = "q\n";
     EXPECT_EQ(run({"series", dig(), "--port", "COM1", "--log", log}), cli::ExitDeviceFault);
+    EXPECT_EQ(out, "Gerät 1: gescheitert\n");
     const QStringList lines = QString::fromUtf8(bytesOf(log)).split("\r\n");
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].startsWith("time,file,result,verify,word0,word1,"));
     EXPECT_TRUE(lines[1].endsWith(",failed,,,,,,,,,,,,,,,,,")) << lines[1].toStdString();
+
+    EXPECT_EQ(run({"series", dig(), "--port", "COM1", "--lang", "en"}), cli::ExitDeviceFault);
+    EXPECT_EQ(out, "meter 1: failed\n");
 }
 
 TEST_F(Zorcfg, ProgressIsOneLineOnATerminalAndPlainLinesElsewhere)

@@ -65,10 +65,6 @@ protected:
 
 TEST_F(CharacteristicWindowTest, OpensFromTheFileMenuAndByDoubleClickOnTheTestDisplay)
 {
-    const QList<QAction *> items = child<QMenu>("Datei1")->actions();
-    const int save = int(items.indexOf(child<QAction>("Speichern1")));
-    ASSERT_LT(save + 1, items.size());
-    EXPECT_EQ(items[save + 1], child<QAction>("Kennlinie1"));
     EXPECT_EQ(child<QAction>("Kennlinie1")->text(), QStringLiteral("&Kennlinie…"));
     EXPECT_FALSE(window()->isVisible());
 

@@ -6,6 +6,8 @@
 #include "gui/HistoryWindow.h"
 #include "gui/TaskDialog.h"
 
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -158,6 +160,44 @@ TEST_F(HistoryFlow, TheHistoryWindowShowsATaskAndHandsItsWordsOver)
     EXPECT_EQ(list->item(1, 2)->text(), QStringLiteral("write"));
     EXPECT_EQ(child<QAction>("MenueVerlauf")->text(), QStringLiteral("&history…"));
     EXPECT_TRUE(m_desktop.errors.isEmpty());
+}
+
+// 0 … 10 V onto 0 … 22 with both thresholds at -1647: below anything the meter measures. The
+// write goes through with both raw thresholds at 0; the task dialog says what it always says,
+// the history notes it.
+TEST_F(HistoryFlow, AThresholdBeyondTheMeterIsWrittenLimitedAndNotedInTheHistory)
+{
+    writeInitFile("4824-1\r\nV6.0\r\nCOM1\r\n4\r\n4\r\n    0\r\n    0\r\n   10\r\n   22\r\n"
+                  "   10\r\ndevice on\r\nsignal on\r\n-1647\r\n-1647\r\ngwnorm\r\n"
+                  "+ / -\r\n0\r\n\r\n\r\n\r\n");
+    startWithMeter();
+    QString info;
+    MainWindow::setModalRunner([&](QDialog &d) {
+        auto &task = static_cast<TaskDialog &>(d);
+        task.show();
+        QCoreApplication::processEvents();
+        task.weiterbutton->click();
+        advanceUntil([&] { return task.Fertigbutton->isVisible(); });
+        info = task.Info->toPlainText();
+        task.Fertigbutton->click();
+    });
+    child<QPushButton>("Skalbutt")->click();
+    const std::array<quint16, 16> words = meterWordsAfterRestart();
+    EXPECT_EQ(words[6], 0);
+    EXPECT_EQ(words[7], 0);
+    EXPECT_TRUE(m_desktop.errors.isEmpty()) << m_desktop.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(info.endsWith(
+        QStringLiteral("Das Gerät wurde mit den Vorgabewerten erfolgreich parametriert!")))
+        << info.toStdString();
+    EXPECT_FALSE(info.contains(QStringLiteral("Geräte-Einheiten"))) << info.toStdString();
+
+    child<QAction>("MenueVerlauf")->trigger();
+    const QString details = historyWindow()->findChild<QLabel *>(QStringLiteral("Details"))->text();
+    EXPECT_TRUE(details.contains(QStringLiteral(
+        "Grenzwert ON (RelaisOn) = -1647 liegt außerhalb dessen, was das Gerät messen kann")))
+        << details.toStdString();
+    EXPECT_TRUE(details.contains(QStringLiteral("Wort 7 = 0 geschrieben")))
+        << details.toStdString();
 }
 
 TEST_F(HistoryFlow, TheReadBackOptionIsKeptPerUser)

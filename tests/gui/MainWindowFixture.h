@@ -62,6 +62,15 @@ protected:
         return out;
     }
 
+    // A saved state: 20 mA, 4 … 20 mA onto 0,00 … 10,00, test input 12, contact ON from 8,00 and
+    // OFF from 7,00, in language (the language line as written).
+    static QByteArray sampleState(const char *language)
+    {
+        return "4824-1\r\nV6.0\r\nCOM1\r\n2\r\n1\r\n    4\r\n    0\r\n   20\r\n 1000\r\n   12\r\n"
+               "device on\r\nsignal on\r\n  800\r\n  700\r\ngwnorm\r\n+ / -\r\n" +
+               QByteArray(language) + "\r\n\r\n\r\n\r\n";
+    }
+
     void writeInitFile(const QByteArray &bytes)
     {
         QFile f(m_dir.filePath(QStringLiteral("initdig.txt")));

@@ -161,25 +161,38 @@ TEST_F(MainWindowFixture, ADamagedInitFileLeavesAValidStateAndSaysWhatWasNotTake
     }
 }
 
-TEST_F(MainWindowFixture, ADamagedInitFileKeepsWhatItGivesValidly)
+// Line 3 (the decimal point) "abc": the port before it is taken, the start-up stops there and
+// every later value is the first run's; the box gives the error's own message first.
+TEST_F(MainWindowFixture, ADamagedInitFileIsTakenUpToTheBadLineOnly)
 {
     QStringList l = savedState(QStringLiteral("0"));
-    l[3] = QStringLiteral("x");       // decimal point: not taken
-    l[12] = QStringLiteral("99999");  // RelaisOn beyond the thresholds: not taken
+    l[3] = QStringLiteral("abc");
     writeInitFile(settingsFile(l));
     start();
     ASSERT_EQ(m_desktop.errors.size(), 1);
-    EXPECT_TRUE(m_desktop.errors[0].contains(QStringLiteral("Zeile 4 (Dezimalpunkt), Zeile 13 (Grenzwert ON)")))
-        << m_desktop.errors[0].toStdString();
+    const QStringList box = m_desktop.errors[0].split(u'\n');
+    EXPECT_EQ(box[0], QStringLiteral("'abc' ist kein gültiger Integerwert"));
+    EXPECT_EQ(box.value(1), QDir(m_dir.path()).filePath(QStringLiteral("initdig.txt")) +
+                                QStringLiteral(", Zeile 4 (Dezimalpunkt): ab hier gelten die Werte "
+                                               "des ersten Starts"));
+    EXPECT_EQ(box.size(), 2);
     EXPECT_EQ(text("ComInfo"), QStringLiteral("COM2"));
     EXPECT_TRUE(child<QAction>("COM21")->isChecked());
     EXPECT_EQ(child<QComboBox>("SelectRange")->currentText(), QStringLiteral("20 mA"));
-    EXPECT_TRUE(child<QRadioButton>("DP0")->isChecked()); // the first-run decimal point
-    EXPECT_EQ(text("Skalin1"), QStringLiteral("    4"));
-    EXPECT_EQ(text("Skalin2"), QStringLiteral("   18"));
-    EXPECT_EQ(text("Skalout2"), QStringLiteral(" 1000"));
-    EXPECT_EQ(text("RelaisOff"), QStringLiteral("  700"));
-    EXPECT_EQ(text("polaritaet"), QStringLiteral("+"));
+    EXPECT_TRUE(child<QRadioButton>("DP0")->isChecked());
+    EXPECT_EQ(text("Skalin1"), QStringLiteral("    0"));
+    EXPECT_EQ(text("Skalin2"), QStringLiteral("   20"));
+    EXPECT_EQ(text("Skalout2"), QStringLiteral(" 2000"));
+    EXPECT_EQ(text("Testin1"), QStringLiteral("   10"));
+    EXPECT_EQ(text("RelaisOn"), QStringLiteral(" 2000"));
+    EXPECT_EQ(text("RelaisOff"), QStringLiteral(" 2000"));
+    EXPECT_EQ(text("polaritaet"), QStringLiteral("+ / -"));
+    form()->close();
+    // The port of line 3, every later value the first run's.
+    const QStringList saved = QStringLiteral("4824-1|V6.0|COM2|4|1|    0|    0|   20| 2000|   10|"
+                                             "device on|signal on| 2000| 2000|gwnorm|+ / -|0|||")
+                                  .split(u'|');
+    EXPECT_EQ(initFile(), settingsFile(saved));
 }
 
 TEST_F(MainWindowFixture, LanguageSwitchRewritesTheCaptionsAndTheMemo)

@@ -140,16 +140,44 @@ TEST_F(OpenFilesTest, TheDateiMenuOffersTheLastFourFilesNewestFirst)
     EXPECT_FALSE(child<QAction>("RecentFile4")->isVisible());
 }
 
+// The designed items of each menu keep their rows; every addition follows them below a
+// separator of its own (the recent files only when there are any).
+TEST_F(OpenFilesTest, TheMenusShowTheirDesignedItemsFirstAndTheAdditionsBelowThem)
+{
+    startRestored();
+    const auto rows = [this](const char *menu) {
+        QStringList names;
+        for (const QAction *a : child<QMenu>(menu)->actions())
+            if (a->isVisible()) names << (a->menu() ? a->menu()->objectName() : a->objectName());
+        return names.join(u' ');
+    };
+    // clang-format off
+    EXPECT_EQ(rows("Datei1"), "Laden1 Speichern1 N1 Quit1 FileAdditions Kennlinie1");
+    EXPECT_EQ(rows("Kommunikation1"), "MenueAuslesen MenueParametrieren MenueKalPar xxx1 CommPortSetup1 PortAdditions PortAssign1 TaskAdditions MenuePruefen MenueVerlauf");
+    EXPECT_EQ(rows("Hilfe1"), "Hilfe2 N2 About1");
+    // clang-format on
+    form()->openFile(file("a.dig"));
+    EXPECT_EQ(rows("Datei1"),
+              "Laden1 Speichern1 N1 Quit1 FileAdditions Kennlinie1 RecentFilesStart RecentFile1");
+}
+
+// The keys act on the window; the menus show no key beside their items.
 TEST_F(OpenFilesTest, KeysOfTheMenusAndF1ForTheHelpOfTheLanguage)
 {
     startRestored();
-    EXPECT_EQ(child<QAction>("Laden1")->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
-    EXPECT_EQ(child<QAction>("Speichern1")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
-    EXPECT_EQ(child<QAction>("Quit1")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    QTest::keyClick(form(), Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(form(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(m_desktop.dialogs.size(), 2);
+    EXPECT_FALSE(m_desktop.dialogs[0].save);
+    EXPECT_TRUE(m_desktop.dialogs[1].save);
     QStringList shown;
     MainWindow::setModalRunner([&shown](QDialog &d) { shown << d.metaObject()->className(); });
     QTest::keyClick(form(), Qt::Key_F1);
     child<QAction>("MLanguage")->trigger();
     QTest::keyClick(form(), Qt::Key_F1);
     EXPECT_EQ(shown, (QStringList{QStringLiteral("GermanHelpBox"), QStringLiteral("EnglishHelpBox")}));
+    for (const char *item : {"Laden1", "Speichern1", "Quit1", "Hilfe2"})
+        EXPECT_TRUE(child<QAction>(item)->shortcut().isEmpty()) << item;
+    QTest::keyClick(form(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(form()->isVisible());
 }

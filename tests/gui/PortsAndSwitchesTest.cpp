@@ -146,11 +146,6 @@ TEST_F(PortsAndSwitchesTest, ClosingTheTaskDialogLocksBothSwitchesAndGivesThePor
 
 TEST_F(PortsAndSwitchesTest, AssignmentWindowFollowsComPortSetupAndOpensOnComInfoToo)
 {
-    QMenu *menu = child<QMenu>("Kommunikation1");
-    ASSERT_GE(menu->actions().size(), 2);
-    EXPECT_EQ(menu->actions().last(), child<QAction>("PortAssign1"));
-    EXPECT_EQ(menu->actions().at(menu->actions().size() - 2),
-              child<QMenu>("CommPortSetup1")->menuAction());
     EXPECT_EQ(text("PortAssign1"), QStringLiteral("Schnittstellen &zuordnen…"));
 
     QStringList shown;

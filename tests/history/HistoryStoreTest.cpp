@@ -6,6 +6,8 @@
 #include "platform/Error.h"
 #include "tests/support/TestSupport.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@ TaskRecord fullRecord()
     r.done = false;
     r.failure = QStringLiteral("Fehler Empfang");
     r.rangeIndex = 4;
+    r.note = QStringLiteral("Grenzwert ON (RelaisOn) = 9999 …: Wort 6 = 65535 geschrieben");
     return r;
 }
 
@@ -44,6 +47,7 @@ void expectSame(const TaskRecord &a, const TaskRecord &b)
     EXPECT_EQ(a.gainReading, b.gainReading);
     EXPECT_EQ(a.digPath, b.digPath);
     EXPECT_EQ(a.digText, b.digText);
+    EXPECT_EQ(a.note, b.note);
 }
 
 TEST(HistoryStore, ARecordComesBackAsItWentIn)
@@ -84,6 +88,43 @@ TEST(HistoryStore, TwoProgramsWriteIntoOneDatabase)
     }
     EXPECT_EQ(window.list().size(), 6);
     EXPECT_EQ(commandLine.list().size(), 6);
+}
+
+// A database written before records had a note: its records stay, new ones keep their note.
+TEST(HistoryStore, AnOlderDatabaseGainsTheNoteAndKeepsItsRecords)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v1"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const char *sql :
+             {"CREATE TABLE tasks (id INTEGER PRIMARY KEY AUTOINCREMENT, time_utc TEXT NOT NULL,"
+              " utc_offset_s INTEGER NOT NULL, program TEXT NOT NULL, task TEXT NOT NULL, port "
+              "TEXT,"
+              " device TEXT, done INTEGER NOT NULL, failure TEXT, range_index INTEGER, as_found "
+              "TEXT,"
+              " as_left TEXT, as_left_ack INTEGER, read_back TEXT, offset_reading INTEGER,"
+              " gain_reading INTEGER, dig_path TEXT, dig_text TEXT)",
+              "INSERT INTO tasks (time_utc, utc_offset_s, program, task, done)"
+              " VALUES ('2024-05-06T08:00:00.000Z', 7200, 'zor48x24', 'read', 1)",
+              "PRAGMA user_version=1"})
+            ASSERT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("v1"));
+
+    HistoryStore store(path);
+    const TaskRecord full = fullRecord();
+    store.add(full);
+    const QList<TaskRecord> all = store.list();
+    ASSERT_EQ(all.size(), 2);
+    expectSame(all[0], full);
+    EXPECT_EQ(all[1].program, QStringLiteral("zor48x24"));
+    EXPECT_TRUE(all[1].note.isEmpty());
 }
 
 TEST(HistoryStore, WordsAsTextRejectAnythingButSixteenWords)

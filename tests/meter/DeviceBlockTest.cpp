@@ -174,6 +174,18 @@ const EncodeCase kEncodeCases[] = {
      0,
      0,
      {{3, 63490}, {6, 2080}, {7, 2077}}},
+    // Slope word 2: a display count is 1024 raw units. Beyond the word a raw threshold is
+    // written as its nearest end, not as its low 16 bits (43008 and 52224 here).
+    {"raw thresholds beyond the word are limited",
+     0,
+     1,
+     "1000",
+     "-1999",
+     ContactMode::Norm,
+     false,
+     0,
+     0,
+     {{3, 2}, {6, 65535}, {7, 0}, {13, 11000}, {14, 8001}}},
     {"gwinv sets bit 6", 0, 2000, "1000", "1000", ContactMode::Inv, false, 0, 0, {{4, 192}}},
     {"polarity + clears bit 7", 0, 2000, "1000", "900", ContactMode::Norm, true, 0, 0, {{4, 0}}},
     {"gwno writes 5000 and 4500",

@@ -1,10 +1,12 @@
 // The characteristic's exported pictures: what their text says, their size, refused names.
 #include "tests/config/ConfigTestSupport.h"
 
+#include "plot/CharacteristicLegend.h"
 #include "plot/CharacteristicPicture.h"
 #include "platform/Error.h"
 
 #include <QFile>
+#include <functional>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -181,6 +183,9 @@ TEST_F(Picture, PngAtTwiceTheSize)
     plot::exportCharacteristic(characteristicOf(r), path, 0);
     const QImage image(path);
     EXPECT_EQ(image.size(), plot::kExportSize * 2);
+    // 192 dpi, so that it prints at the size of the 96 dpi picture it doubles.
+    EXPECT_EQ(image.dotsPerMeterX(), 7559);
+    EXPECT_EQ(image.dotsPerMeterY(), 7559);
 }
 
 TEST_F(Picture, RefusedNamesLeaveNoFile)
@@ -195,6 +200,42 @@ TEST_F(Picture, RefusedNamesLeaveNoFile)
             EXPECT_TRUE(e.message(1).contains(path)) << e.message(1).toStdString();
         }
         EXPECT_FALSE(QFile::exists(path));
+    }
+}
+
+// The text alternative of the window's picture: what the picture shows, in one paragraph.
+TEST_F(Picture, InWords)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(Record &)> change;
+        int language;
+        const char *words;
+    };
+    const Case cases[] = {
+        {"rising, contact and test", [](Record &) {}, 0,
+         "Kennlinie: Eingang 0 bis 20 mA. Anzeige 0,00 bei 4 mA und 10,00 bei 20 mA. Polarität + / -. Kontakt geschlossen oberhalb der Grenze, Kontakt ON bei Anzeige >= 8,00, Kontakt OFF bei Anzeige <= 5,00. Test: 12 mA wird als 5,00 angezeigt, Kontakt OFF."},
+        {"in English", [](Record &) {}, 1,
+         "characteristic: input 0 to 20 mA. display 0,00 at 4 mA and 10,00 at 20 mA. polarity + / -. contact closed above the limit, contact ON at display >= 8,00, contact OFF at display <= 5,00. test: 12 mA is displayed as 5,00, contact OFF."},
+        {"limited and held at zero", [](Record &r) {
+             r.skalout1 = padField(QStringLiteral("-5000"));
+             r.skalout2 = padField(QStringLiteral("9999"));
+             r.skalin2 = padField(QStringLiteral("10"));
+             r.plusOnly = true;
+             r.contactMode = ContactMode::No;
+             r.testin1 = padField(QStringLiteral("25"));
+         }, 0,
+         "Kennlinie: Eingang 0 bis 20 mA. Anzeige -50,00 bei 4 mA und 99,99 bei 10 mA. begrenzt auf 99,99. Polarität „+“: negativ als 0 angezeigt. Polarität +. Grenzwertkontakt nicht benutzt. Test: 25 mA wird als 99,99 angezeigt, Kontakt nicht benutzt (außerhalb des Eingangsbereichs)."},
+        {"no line", [](Record &r) { r.skalin1 = padField(QStringLiteral("20")); }, 1,
+         "characteristic: math error. the input values have to be different."},
+    };
+    for (const Case &c : cases) {
+        r = Record();
+        SetUp();
+        c.change(r);
+        EXPECT_EQ(plot::describeCharacteristic(characteristicOf(r), c.language), QString::fromUtf8(c.words))
+            << c.name;
     }
 }
 

@@ -9,8 +9,10 @@
 #include "tests/support/TestSupport.h"
 #include "texts/TextTable.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -83,6 +85,11 @@ TEST_F(Report, BecomesAPdfFile)
     const QByteArray bytes = f.readAll();
     EXPECT_TRUE(bytes.startsWith("%PDF-"));
     EXPECT_GT(bytes.size(), 2000);
+    // The Creator names the program that made the file, as a PDF text string in UTF-16.
+    QStringEncoder utf16(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom);
+    const QByteArray creator = "/Creator (" +
+        QByteArray(utf16(QCoreApplication::applicationName() + QStringLiteral(" " ZOR_VERSION))) + ')';
+    EXPECT_TRUE(bytes.contains(creator)) << bytes.mid(bytes.indexOf("/Creator"), 60).toHex(' ').toStdString();
     EXPECT_THROW(writeReportPdf(test::sampleRecord(), dir.filePath(QStringLiteral("none/report.pdf"))),
                  Error);
 }

@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -323,6 +324,47 @@ TEST(SettingsRecompute, ThresholdsTheRecomputeCannotReadStopTheRestoreBeforeTheP
     EXPECT_EQ(s.record.dp, (std::array<bool, 5>{true, false, false, false, false}));
     EXPECT_EQ(s.Language, 0);
     EXPECT_EQ(s.PortNumber, 3) << "the port step comes after the recompute";
+}
+
+struct Damaged
+{
+    const char *name;
+    std::map<int, const char *> changes; // line index → text, of a saved state
+    const char *saved;                   // lines 2 … 16 afterwards, '|' between them
+    std::optional<int> stoppedAt;        // numbered from 1
+    QList<int> notTaken;
+};
+
+// A damaged file: the restore stops at the first line it cannot convert; the lines before it
+// are taken where valid, every later value is the first run's, and the state saved is valid.
+TEST(SettingsRecovery, ADamagedFileIsTakenUpToTheLineTheRestoreStopsAt)
+{
+    // clang-format off
+    const QStringList kSaved = QStringLiteral("4824-1|V6.0|COM2|2|1|    4|    0|   18| 1000|   12|device off|signal off|  800|  700|gwinv|+|1").split(u'|');
+    const Damaged rows[] = {
+        {"decimal point abc", {{3, "abc"}}, "COM2|4|1|    0|    0|   20| 2000|   10|device on|signal on| 2000| 2000|gwnorm|+ / -|0", 4, {}},
+        {"range x", {{4, "x"}}, "COM2|2|1|    0|    0|   20| 2000|   10|device on|signal on| 2000| 2000|gwnorm|+ / -|0", 5, {}},
+        {"decimal point 7 before a range x", {{3, "7"}, {4, "x"}}, "COM2|4|1|    0|    0|   20| 2000|   10|device on|signal on| 2000| 2000|gwnorm|+ / -|0", 5, {4}},
+        {"test input abc", {{9, "abc"}}, "COM2|2|1|    4|    0|   18| 1000|   10|device on|signal on| 2000| 2000|gwnorm|+ / -|0", 10, {}},
+        {"threshold abc", {{12, "abc"}}, "COM2|2|1|    4|    0|   18| 1000|   12|device off|signal off| 2000| 2000|gwnorm|+ / -|0", 13, {}},
+        // The recompute reads no input signal as an error; the first-run RelaisOff 2000 and
+        // RelaisOn 800 are put in order.
+        {"port COM7, input abc", {{2, "COM7"}, {5, "abc"}, {13, "x"}}, "COM1|2|1|    0|    0|   18| 1000|   12|device off|signal off| 2000|  800|gwnorm|+ / -|0", 14, {3, 6}},
+    };
+    // clang-format on
+    for (const Damaged &row : rows) {
+        SCOPED_TRACE(row.name);
+        QStringList lines = kSaved;
+        for (const auto &[i, text] : row.changes)
+            lines[i] = QString::fromLatin1(text);
+        State s;
+        previousState(s);
+        SettingsTarget t = s.target();
+        const Recovery recovery = RecoverSettingsLines(t, lines, s.fx);
+        EXPECT_EQ(recovery.stoppedAt, row.stoppedAt);
+        EXPECT_EQ(recovery.notTaken, row.notTaken);
+        EXPECT_EQ(s.lines().mid(2, 15).join(u'|'), QString::fromLatin1(row.saved));
+    }
 }
 
 struct Endings

@@ -113,8 +113,9 @@ TEST_F(Calibration, GainReadings)
     }
 }
 
-// A reading whose gain factor does not fit its word, or whose factor pushes the thresholds
-// beyond the raw units, would wrap in the meter: the step refuses it and writes nothing more.
+// A reading whose gain factor does not fit its word would wrap in the meter: the step refuses it
+// and writes nothing more. (Thresholds a factor pushes beyond the raw units are written limited
+// to their word; an offset beyond the display is asked for again.)
 TEST_F(Calibration, ReadingsTheMeterCannotHoldAreRefused)
 {
     // clang-format off
@@ -127,7 +128,6 @@ TEST_F(Calibration, ReadingsTheMeterCannotHoldAreRefused)
     } rows[] = {
         {"negative gain", "    0", "-1000", "(GainFactor, word 2) = -16383"},
         {"gain factor beyond 16 bits", "    0", "  100", "(GainFactor, word 2) = 163840"},
-        {"gain reading 0: factor 1 lifts the thresholds beyond the raw units", "    0", "    0", "(word 6)"},
     };
     // clang-format on
     Language = 1;

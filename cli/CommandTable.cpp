@@ -1,0 +1,397 @@
+// zorcfg's commands and options, German and English.
+#include "cli/CommandTable.h"
+
+#include "cli/CommandContext.h"
+#include "cli/HistoryCommands.h"
+#include "cli/PortsCommand.h"
+
+#include <algorithm>
+
+namespace zor::cli {
+
+namespace {
+
+using K = OptionKey;
+using V = ValueKind;
+
+int runPorts(Context &c)
+{
+    return portsCommand(c.o, c.env, c.p);
+}
+
+int runHistory(Context &c)
+{
+    return listHistory(c.o, c.p, c.history);
+}
+
+int runReport(Context &c)
+{
+    return writeReport(c.o, c.p, c.history);
+}
+
+} // namespace
+
+const QList<OptionSpec> &optionTable()
+{
+    // clang-format off
+    static const QList<OptionSpec> table{
+        {K::Port, "--port", nullptr, V::ComPort, {"COMn", "COMn"},
+         {"Schnittstelle COM1 bis COM4: das Gerät in $ZOR_COMn, sonst das COMn zugeordnete "
+          "(zorcfg ports), sonst /dev/ttyUSB<n-1>",
+          "serial port COM1 to COM4: the device in $ZOR_COMn, else the one assigned to COMn "
+          "(zorcfg ports), else /dev/ttyUSB<n-1>"}},
+        {K::Device, "--device", nullptr, V::Device, {"PFAD", "PATH"},
+         {"diese serielle Schnittstelle statt --port (heißt in Meldungen und Dateien COM1)",
+          "this serial device instead of --port (called COM1 in messages and files)"}},
+        {K::Lang, "--lang", nullptr, V::Language, {"de|en", "de|en"},
+         {"Sprache aller Meldungen (Vorgabe: aus LC_ALL, LC_MESSAGES, LANG)",
+          "language of every message (default: from LC_ALL, LC_MESSAGES, LANG)"}},
+        {K::Json, "--json", nullptr, V::None, {"", ""},
+         {"ein JSON-Objekt auf der Standardausgabe statt Text",
+          "one JSON object on standard output instead of text"}},
+        {K::Verify, "--verify", nullptr, V::None, {"", ""},
+         {"write, calibrate, series: das Gerät nach dem Schreiben zurücklesen und alle 16 "
+          "Wörter vergleichen (Unterschiede: Rückgabewert 1)",
+          "write, calibrate, series: read the meter back after the write and compare all 16 "
+          "words (differences: exit code 1)"}},
+        {K::Help, "--help", "-h", V::None, {"", ""},
+         {"dieser Text; zorcfg BEFEHL --help erklärt einen Befehl",
+          "this text; zorcfg COMMAND --help explains a command"}},
+        {K::Version, "--version", "-V", V::None, {"", ""}, {"die Version", "the version"}},
+        {K::OutputDig, "--output", "-o", V::SettingsFile, {"DATEI.dig", "FILE.dig"},
+         {"die gelesene Konfiguration als Einstellungsdatei speichern",
+          "save the configuration read as a settings file"}},
+        {K::OutputPicture, "--output", "-o", V::Picture, {"BILD.svg|BILD.png", "OUT.svg|OUT.png"},
+         {"das Bild; seine Endung wählt SVG oder PNG", "the picture; its suffix picks SVG or PNG"}},
+        {K::OutputPdf, "--output", "-o", V::Pdf, {"DATEI.pdf", "FILE.pdf"},
+         {"der Bericht als PDF", "the report as PDF"}},
+        {K::Log, "--log", nullptr, V::Csv, {"DATEI.csv", "FILE.csv"},
+         {"je Gerät eine CSV-Zeile an DATEI.csv anhängen",
+          "append one CSV line per meter to FILE.csv"}},
+        {K::Test, "--test", nullptr, V::Number, {"WERT", "VALUE"},
+         {"das Testsignal statt Testin1 der Datei, mit '.' oder ','",
+          "the test input instead of the file's Testin1, with '.' or ','"}},
+        {K::Count, "-n", nullptr, V::Count, {"N", "N"},
+         {"die neuesten N Aufgaben (Vorgabe 20)", "the newest N tasks (default 20)"}},
+        {K::Assign, "--assign", nullptr, V::Assignment, {"COMn=GERÄT", "COMn=DEVICE"},
+         {"GERÄT für diesen Benutzer COMn zuordnen", "keep DEVICE for COMn for this user"}},
+        {K::Unassign, "--unassign", nullptr, V::ComPort, {"COMn", "COMn"},
+         {"COMn seine Vorgabe zurückgeben", "give COMn back to its default"}},
+    };
+    // clang-format on
+    return table;
+}
+
+const QList<CommandSpec> &commandTable()
+{
+    static const QList<CommandSpec> table{
+        {Command::Show,
+         "show",
+         V::SettingsFile,
+         false,
+         {{{K::Test}}},
+         {"Konfiguration, Skalierung, Wörter und Testanzeige der Datei (ohne Gerät)",
+          "the file's configuration, scaling, words and test display (no device)"},
+         {"Zeigt die Konfiguration aus DATEI.dig ohne Gerät: die Felder, die daraus berechneten "
+          "Werte Slope, ZeroDisplay und FullScaleDisplay und die 16 Wörter, die ein Schreiben "
+          "senden würde (die Wörter 0, 2 und 8 gehören dem Gerät und gehen zurück, wie sie "
+          "gelesen wurden). Für das Testsignal (--test WERT, sonst Testin1 der Datei) zeigt er "
+          "die Anzeige und den Grenzwertkontakt wie das Testfeld des Hauptfensters. WERT nimmt "
+          "'.' oder ','. Eine Datei, deren Skalierung sich nicht berechnen lässt, gibt den "
+          "Rückgabewert 4.",
+          "Shows the configuration stored in FILE.dig without a device: the fields, the derived "
+          "Slope, ZeroDisplay and FullScaleDisplay, and the 16 words a write task would send "
+          "(words 0, 2 and 8 are the meter's own and go back as read). For the test input "
+          "(--test VALUE, else the file's Testin1) it shows the display text and the limit "
+          "contact as the main window's test panel does. VALUE takes '.' or ','. A file whose "
+          "scaling cannot be computed gives exit code 4."},
+         {"zorcfg show tank3.dig --test 12.5", "zorcfg show tank3.dig --test 12.5"},
+         show},
+        {Command::Read,
+         "read",
+         V::None,
+         true,
+         {{{K::OutputDig}}},
+         {"die Konfiguration des Geräts lesen", "read the meter's configuration"},
+         {"Liest die Konfiguration des Geräts und gibt sie aus. Wie im Desktop-Programm werden "
+          "die gelesenen Wörter unverändert zurückgeschrieben und das Gerät neu gestartet. Mit "
+          "-o wird die Konfiguration als Einstellungsdatei gespeichert; was das Gerät nicht "
+          "enthält, kommt aus den Werten des ersten Starts (Bereich 20 mA, die Schnittstelle "
+          "von --port, Gerät und Signal an, Testin1 10, die Sprache von --lang). Enthält das "
+          "Gerät Werte, die ein parametriertes Gerät nicht haben kann, werden sie genannt, "
+          "nichts wird gespeichert, und der Rückgabewert ist 3.",
+          "Reads the meter's configuration and prints it. As in the desktop program the words "
+          "read are written back unchanged and the meter is restarted. With -o the "
+          "configuration is saved as a settings file; what the meter does not hold takes the "
+          "first-run values (range 20 mA, the port of --port, device and signal on, Testin1 "
+          "10, the language of --lang). When the meter holds values no configured meter can "
+          "hold, they are named, nothing is saved, and the exit code is 3."},
+         {"zorcfg read --port COM1 -o vom-geraet.dig", "zorcfg read --port COM1 -o from-meter.dig"},
+         read},
+        {Command::Write,
+         "write",
+         V::SettingsFile,
+         true,
+         {{{K::Verify}}},
+         {"die Konfiguration der Datei ins Gerät schreiben",
+          "write the file's configuration into the meter"},
+         {"Schreibt die Konfiguration aus DATEI.dig ins Gerät: das Gerät wird zuerst gelesen, "
+          "seine Kalibrierwörter bleiben, dann werden die Konfigurationswörter geschrieben und "
+          "das Gerät neu gestartet. Eine Konfiguration, die das Gerät nicht aufnehmen kann, wird "
+          "abgelehnt, bevor etwas gesendet wird (Rückgabewert 4). Mit --verify wird das Gerät "
+          "danach zurückgelesen; ein Wort, das es nicht gespeichert hat, gibt den Rückgabewert 1.",
+          "Writes the configuration of FILE.dig into the meter: the meter is read first, its "
+          "calibration words are kept, then the configuration words are written and the meter "
+          "is restarted. A configuration the meter cannot hold is refused before anything is "
+          "sent (exit code 4). With --verify the meter is read back afterwards; a word it did "
+          "not store gives exit code 1."},
+         {"zorcfg write tank3.dig --port COM2", "zorcfg write tank3.dig --port COM2"},
+         write},
+        {Command::Verify,
+         "verify",
+         V::SettingsFile,
+         true,
+         {},
+         {"das Gerät lesen und mit der Datei vergleichen",
+          "read the meter and compare it with the file"},
+         {"Liest das Gerät (seine Wörter werden unverändert zurückgeschrieben) und vergleicht "
+          "seine Konfiguration Feld für Feld mit DATEI.dig, in der Auflösung des Geräts. "
+          "Rückgabewert 0, wenn sie gleich sind, 1 mit den abweichenden Feldern.",
+          "Reads the meter (its words are written back unchanged) and compares its "
+          "configuration with FILE.dig field by field, at the meter's resolution. Exit code 0 "
+          "when they are equal, 1 with the differing fields listed."},
+         {"zorcfg verify tank3.dig --port COM2 || echo \"Gerät weicht ab\"",
+          "zorcfg verify tank3.dig --port COM2 || echo \"meter differs\""},
+         verify},
+        {Command::Calibrate,
+         "calibrate",
+         V::SettingsFile,
+         true,
+         {{{K::Verify}}},
+         {"das Gerät mit eingetippten Anzeigen kalibrieren, dann die Datei schreiben",
+          "calibrate the meter with typed readings, then write the file"},
+         {"Kalibriert das Gerät gegen das über RTS geschaltete Referenzsignal und schreibt dann "
+          "die Konfiguration aus DATEI.dig. Zweimal fragt er nach der Anzeige des Geräts: der "
+          "Offset-Anzeige (ohne Eingangssignal) und der Verstärkungs-Anzeige (mit Signal), jede "
+          "als ganze Zahl in einer Zeile der Standardeingabe; eine ungültige wird bis zu dreimal "
+          "neu erfragt. Endet die Kalibrierung, nachdem sie ins Gerät geschrieben hat, vorzeitig "
+          "(Eingabe zu Ende, fehlgeschlagener Durchgang), werden die Wörter wie vorgefunden "
+          "sofort zurückgeschrieben. --verify wie bei write.",
+          "Calibrates the meter against the reference signal switched by RTS, then writes the "
+          "configuration of FILE.dig. It asks twice for what the meter's display shows: the "
+          "offset reading (no input signal) and the gain reading (signal applied), each a whole "
+          "number typed as one line on standard input; an invalid one is asked again up to "
+          "three times. When the calibration stops after it has written to the meter (the input "
+          "ended, a pass failed), the meter's words as found are written back at once. --verify "
+          "as for write."},
+         {"zorcfg calibrate tank3.dig --port COM1\nprintf '3\\n1998\\n' | zorcfg calibrate "
+          "tank3.dig --port COM1",
+          "zorcfg calibrate tank3.dig --port COM1\nprintf '3\\n1998\\n' | zorcfg calibrate "
+          "tank3.dig --port COM1"},
+         calibrate},
+        {Command::Series,
+         "series",
+         V::SettingsFile,
+         true,
+         {{{K::Log}}, {{K::Verify}}},
+         {"die Datei in ein Gerät nach dem anderen schreiben",
+          "write the file into one meter after another"},
+         {"Schreibt DATEI.dig in ein Gerät nach dem anderen. Nach jedem Gerät Enter für das "
+          "nächste, oder q und Enter zum Aufhören. Mit --log kommt je Gerät eine CSV-Zeile "
+          "(Zeit mit UTC-Abstand, die .dig-Datei, das Ergebnis, die 16 geschriebenen Wörter) in "
+          "DATEI.csv, unter einer Kopfzeile. Rückgabewert 0, wenn jedes Gerät geschrieben wurde, "
+          "3, wenn eines scheiterte. Mit --verify wird jedes Gerät zurückgelesen (Spalte verify: "
+          "equal oder differs; Unterschiede allein geben Rückgabewert 1).",
+          "Writes FILE.dig into one meter after another. After each meter press Enter for the "
+          "next one, or q and Enter to stop. With --log one CSV line per meter (time with its "
+          "UTC offset, the .dig file, the result, the 16 words written) is appended to FILE.csv, "
+          "under a header line. Exit code 0 when every meter was written, 3 when one failed. "
+          "With --verify every meter is read back (column verify: equal or differs; differences "
+          "alone give exit code 1)."},
+         {"zorcfg series tank3.dig --port COM2 --log tank3-serie.csv",
+          "zorcfg series tank3.dig --port COM2 --log tank3-series.csv"},
+         series},
+        {Command::Ports,
+         "ports",
+         V::None,
+         false,
+         {{{K::Assign, K::Unassign}}},
+         {"die gefundenen Schnittstellen und wohin COM1 bis COM4 führen",
+          "the serial ports found and where COM1 to COM4 lead"},
+         {"Nennt die seriellen Schnittstellen dieses Rechners (keine wird geöffnet) und das "
+          "Gerät, das COM1 bis COM4 öffnen, mit seiner Herkunft: $ZOR_COMn, wenn gesetzt, sonst "
+          "das COMn zugeordnete Gerät, sonst /dev/ttyUSB<n-1>. --assign ordnet GERÄT für diesen "
+          "Benutzer COMn zu; ein USB-Adapter wird unter seinem Namen in /dev/serial/by-id "
+          "behalten und bleibt so COMn an jeder Buchse. --unassign gibt COMn seine Vorgabe "
+          "zurück. zor48x24 und jedes --port nutzen dieselbe Zuordnung.",
+          "Lists the serial ports found on this machine (none is opened) and the device each of "
+          "COM1 to COM4 opens, with where it comes from: $ZOR_COMn when set, else the device "
+          "assigned to COMn, else /dev/ttyUSB<n-1>. --assign keeps DEVICE for COMn for this "
+          "user; a USB adapter is kept by its /dev/serial/by-id name, so that it stays COMn in "
+          "any socket. --unassign gives COMn back to its default. zor48x24 and every --port use "
+          "the same assignments."},
+         {"zorcfg ports --assign COM2=/dev/ttyUSB0", "zorcfg ports --assign COM2=/dev/ttyUSB0"},
+         runPorts},
+        {Command::Plot,
+         "plot",
+         V::SettingsFile,
+         false,
+         {{{K::OutputPicture}, true}, {{K::Test}}},
+         {"die Kennlinie der Datei als Bild (ohne Gerät)",
+          "the file's characteristic as a picture (no device)"},
+         {"Zeichnet die Kennlinie aus DATEI.dig, wie das Kennlinien-Fenster des "
+          "Desktop-Programms sie zeigt: die Anzeige über dem Eingangsbereich mit ihren Grenzen, "
+          "die beiden Skalierpunkte, die Schwellen ON und OFF des Grenzwertkontakts und das "
+          "Testsignal (--test WERT, sonst Testin1 der Datei). Die Endung von -o wählt SVG oder "
+          "PNG (960 x 600, das PNG mit doppelt so vielen Bildpunkten); die Texte folgen --lang. "
+          "Eine Datei, deren Skalierung sich nicht berechnen lässt, gibt den Rückgabewert 4.",
+          "Draws the characteristic of FILE.dig as the desktop program's characteristic window "
+          "shows it: the display over the input range with its limits, the two scaling points, "
+          "the limit contact's ON and OFF thresholds and the test input (--test VALUE, else the "
+          "file's Testin1). The suffix of -o picks SVG or PNG (960 x 600, the PNG at twice the "
+          "pixels); the texts follow --lang. A file whose scaling cannot be computed gives exit "
+          "code 4."},
+         {"zorcfg plot tank3.dig -o tank3.svg --test 12.5",
+          "zorcfg plot tank3.dig -o tank3.svg --test 12.5"},
+         plot,
+         true},
+        {Command::History,
+         "history",
+         V::None,
+         false,
+         {{{K::Count}}},
+         {"die letzten Aufgaben aus dem Verlauf", "the latest tasks from the history"},
+         {"Zeigt die letzten N Aufgaben mit dem Gerät (Vorgabe 20), die neueste zuerst: ID, "
+          "Zeit, Programm, Aufgabe, Schnittstelle, Ergebnis. Mit --json jede mit den Wörtern wie "
+          "vorgefunden und wie hinterlassen, den Kalibrier-Anzeigen und der .dig-Datei. "
+          "zor48x24 und zorcfg schreiben in denselben Verlauf.",
+          "Shows the latest N tasks with the meter (default 20), newest first: ID, time, "
+          "program, task, port, result. With --json each with the words as found and as left, "
+          "the calibration readings and the .dig file. zor48x24 and zorcfg write into the same "
+          "history."},
+         {"zorcfg history -n 5", "zorcfg history -n 5"},
+         runHistory},
+        {Command::Report,
+         "report",
+         V::Record,
+         false,
+         {{{K::OutputPdf}, true}},
+         {"der Servicebericht einer Aufgabe des Verlaufs",
+          "the service report of a task in the history"},
+         {"Schreibt den Servicebericht der Aufgabe ID aus dem Verlauf (last: die neueste) als "
+          "PDF: Datum und Zeit, Schnittstelle und Gerät, die Werte wie vorgefunden und wie "
+          "hinterlassen mit markierten Unterschieden, die Kalibrier-Anzeigen, fünf Prüfpunkte "
+          "und Zeilen für Name und Unterschrift, in der Sprache von --lang.",
+          "Writes the service report of task ID from the history (last: the newest) as a PDF: "
+          "date and time, port and device, the values as found and as left with the differences "
+          "marked, the calibration readings, five test inputs, and lines for name and "
+          "signature, in the language of --lang."},
+         {"zorcfg report last -o bericht.pdf", "zorcfg report last -o report.pdf"},
+         runReport,
+         true},
+        {Command::Restore,
+         "restore",
+         V::Record,
+         true,
+         {},
+         {"die Wörter einer Aufgabe wie vorgefunden zurückschreiben",
+          "write a task's words as found back"},
+         {"Schreibt die Wörter, die die Aufgabe ID des Verlaufs (last: die neueste) im Gerät "
+          "vorfand, genau so zurück, die Kalibrierwörter eingeschlossen, liest sie zurück und "
+          "vergleicht alle 16. Rückgabewert 0, wenn das Gerät sie hält, 1, wenn es ein Wort "
+          "nicht gespeichert hat, 3 bei einem Fehler der Übertragung.",
+          "Writes the words that task ID of the history (last: the newest) found in the meter "
+          "back exactly, calibration words included, reads them back and compares all 16. Exit "
+          "code 0 when the meter holds them, 1 when it did not store a word, 3 when the "
+          "transfer failed."},
+         {"zorcfg restore 17 --port COM1", "zorcfg restore 17 --port COM1"},
+         restore},
+    };
+    return table;
+}
+
+const QList<ExitCodeSpec> &exitCodeTable()
+{
+    static const QList<ExitCodeSpec> table{
+        {ExitDone, {"erledigt", "done"}},
+        {ExitMismatch,
+         {"verify oder ein Zurücklesen (--verify, restore) fand Unterschiede",
+          "verify or a read-back (--verify, restore) found differences"}},
+        {ExitUsage,
+         {"Aufruf: ein Argument passt nicht, oder die Kalibrier-Anzeigen gingen aus",
+          "usage: an argument does not fit, or the calibration readings ran out"}},
+        {ExitDeviceFault,
+         {"die Schnittstelle ließ sich nicht öffnen, Interface oder Gerät antwortete nicht oder "
+          "falsch, oder das Gerät enthält Werte, die kein parametriertes Gerät haben kann",
+          "the port could not be opened, the interface or meter did not answer or answered "
+          "wrongly, or the meter holds values no configured meter can hold"}},
+        {ExitFileFault,
+         {"eine Datei ließ sich nicht lesen, verstehen oder schreiben, oder ihre Konfiguration "
+          "kann das Gerät nicht aufnehmen",
+          "a file could not be read, understood or written, or its configuration is one the "
+          "meter cannot hold"}},
+    };
+    return table;
+}
+
+const OptionSpec &optionSpec(OptionKey key)
+{
+    for (const OptionSpec &o : optionTable())
+        if (o.key == key) return o;
+    return optionTable().first(); // every key has its row
+}
+
+const CommandSpec &commandSpec(Command command)
+{
+    for (const CommandSpec &c : commandTable())
+        if (c.command == command) return c;
+    return commandTable().first(); // every command has its row
+}
+
+const CommandSpec *findCommand(const QString &name)
+{
+    for (const CommandSpec &c : commandTable())
+        if (name == QLatin1String(c.name)) return &c;
+    return nullptr;
+}
+
+const QList<OptionKey> &generalOptions()
+{
+    static const QList<OptionKey> keys{K::Port,   K::Device, K::Lang,   K::Json,
+                                       K::Verify, K::Help,   K::Version};
+    return keys;
+}
+
+const QList<OptionKey> &commonOptions()
+{
+    static const QList<OptionKey> keys{K::Lang, K::Json, K::Help};
+    return keys;
+}
+
+QList<OptionGroup> allOptionGroups(const CommandSpec &command)
+{
+    QList<OptionGroup> groups;
+    if (command.usesPort) groups << OptionGroup{{K::Port, K::Device}, true};
+    groups << command.options;
+    groups << OptionGroup{{K::Lang}} << OptionGroup{{K::Json}};
+    return groups;
+}
+
+QString valueName(const OptionSpec &option, int language)
+{
+    return say(option.valueName, language);
+}
+
+QString operandName(ValueKind operand, int language)
+{
+    switch (operand) {
+    case V::SettingsFile:
+        return language == 1 ? QStringLiteral("FILE.dig") : QStringLiteral("DATEI.dig");
+    case V::Record:
+        return QStringLiteral("ID");
+    default:
+        return {};
+    }
+}
+
+} // namespace zor::cli

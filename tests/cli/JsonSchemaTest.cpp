@@ -1,0 +1,180 @@
+// zorcfg --json against the JSON Schema in the tree, written from the README: real outputs of
+// every command, done and failed, checked by an independent validator (python3-jsonschema).
+#include "VirtualEnvironment.h"
+
+#include "config/Numbers.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace zor;
+
+namespace {
+
+const QString kSchema = QStringLiteral(ZOR_SOURCE_DIR "/cli/zorcfg.schema.json");
+const QString kChecker = QStringLiteral(ZOR_SOURCE_DIR "/tests/cli/check_json_schema.py");
+
+// A meter holding a plain configuration with calibration data in words 0 and 2.
+constexpr meter::Words kMeterWords = {7,     0,     8300,  2049,  128,   2,     3048,  2948,
+                                      48879, 10000, 12000, 10000, 12000, 11000, 10900, 1};
+meter::Words garbled()
+{
+    meter::Words w = kMeterWords;
+    w[5] = 255; // no decimal point a meter holds
+    return w;
+}
+
+struct OutputCase
+{
+    const char *name;
+    QStringList args; // FILE stands for a good settings file, BROKEN for one the meter refuses
+    const char *input = "";
+    int exitCode = cli::ExitDone;
+    std::function<void(test::VirtualEnvironment &)> prepare = {};
+};
+
+// Debian's python3 has python3-jsonschema; another python3 earlier on the PATH may not.
+QString python()
+{
+    const QString system =
+        QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+    return system.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("python3")) : system;
+}
+
+// The checker's faults, one a line; "" when every file fits the schema.
+QString faults(const QStringList &files)
+{
+    QProcess p;
+    p.start(python(), QStringList{kChecker, kSchema} + files);
+    if (!p.waitForFinished(120000)) return QStringLiteral("the checker did not finish");
+    const QString said = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    if (p.exitCode() != 0 && said.isEmpty()) return QStringLiteral("the checker failed");
+    return said;
+}
+
+class JsonSchema : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_FALSE(python().isEmpty()) << "python3 is missing";
+        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+        config::setDecimalSeparator(u',');
+        const QString good = dir.filePath(QStringLiteral("t.dig"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ZOR_FIXTURES "/settings-default.dig"), good));
+        // Decimal point 99 and range 9: refused before the meter is touched, two lines.
+        QFile in(good);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = in.readAll().split('\n');
+        lines[3] = "99\r";
+        lines[4] = "9\r";
+        QFile broken(dir.filePath(QStringLiteral("broken.dig")));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write(lines.join('\n'));
+    }
+    void TearDown() override
+    {
+        config::resetDecimalSeparator();
+        qputenv("XDG_DATA_HOME", oldData);
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    }
+};
+
+TEST_F(JsonSchema, EveryCommandsOutputFitsTheSchema)
+{
+    const auto noInterface = [](test::VirtualEnvironment &env) {
+        env.prepare = [](auto &p) { p.meter().noInterface = true; };
+    };
+    // clang-format off
+    const OutputCase cases[] = {
+        {"show",              {"show", "FILE", "--test", "12,5"}},
+        {"show broken",       {"show", "BROKEN"}},
+        {"plot",              {"plot", "FILE", "-o", "OUT/c.svg"}},
+        {"plot unwritable",   {"plot", "FILE", "-o", "OUT/none/c.svg"}, "", cli::ExitFileFault},
+        {"read",              {"read", "--port", "COM1", "-o", "OUT/read.dig"}},
+        {"read garbled",      {"read", "--port", "COM1"}, "", cli::ExitDeviceFault, [](auto &env) { env.meterWords = garbled(); }},
+        {"read no interface", {"read", "--port", "COM1"}, "", cli::ExitDeviceFault, noInterface},
+        {"read no port",      {"read", "--port", "COM2"}, "", cli::ExitDeviceFault, [](auto &env) { env.cannotOpen = {2}; }},
+        {"verify differs",    {"verify", "FILE", "--port", "COM1"}, "", cli::ExitMismatch},
+        {"write",             {"write", "FILE", "--port", "COM1", "--verify"}},
+        {"verify equal",      {"verify", "FILE", "--port", "COM1"}},
+        {"restore",           {"restore", "last", "--port", "COM1"}},
+        {"write refused",     {"write", "BROKEN", "--port", "COM1"}, "", cli::ExitFileFault},
+        {"calibrate",         {"calibrate", "FILE", "--port", "COM1"}, "3\n1998\n"},
+        {"calibrate stopped", {"calibrate", "FILE", "--port", "COM1"}, "5\n", cli::ExitUsage},
+        {"series",            {"series", "FILE", "--port", "COM1", "--log", "OUT/s.csv"}, "\nq\n"},
+        {"series failed",     {"series", "FILE", "--port", "COM1"}, "q\n", cli::ExitDeviceFault, noInterface},
+        {"ports",             {"ports"}},
+        {"ports assigned",    {"ports", "--assign", "COM3=/dev/pts/9"}},
+        {"history",           {"history", "-n", "50"}},
+        {"report",            {"report", "last", "-o", "OUT/r.pdf"}},
+        {"report none",       {"report", "999", "-o", "OUT/r.pdf"}, "", cli::ExitFileFault},
+        {"usage",             {"wirte", "FILE"}, "", cli::ExitUsage},
+        {"usage of a command", {"ports", "--unassign"}, "", cli::ExitUsage},
+    };
+    // clang-format on
+    // One meter on the desk for all of them; a case's misbehaviour lasts for that case only.
+    test::VirtualEnvironment env;
+    env.meterWords = kMeterWords;
+    QStringList files;
+    for (const OutputCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const meter::Words before = env.meterWords;
+        if (c.prepare) c.prepare(env);
+        QStringList args = c.args;
+        for (QString &arg : args) {
+            arg.replace(QStringLiteral("BROKEN"), dir.filePath(QStringLiteral("broken.dig")));
+            arg.replace(QStringLiteral("FILE"), dir.filePath(QStringLiteral("t.dig")));
+            arg.replace(QStringLiteral("OUT"), dir.path());
+        }
+        QString out;
+        QString err;
+        EXPECT_EQ(env.zorcfg(args << "--json"
+                                  << "--lang"
+                                  << "en",
+                             QString::fromUtf8(c.input), out, err),
+                  c.exitCode)
+            << err.toStdString();
+        QJsonParseError parse{};
+        EXPECT_TRUE(QJsonDocument::fromJson(out.toUtf8(), &parse).isObject())
+            << "one object: " << parse.errorString().toStdString();
+        const QString file = dir.filePath(QString::fromUtf8(c.name).replace(u' ', u'-') + ".json");
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(out.toUtf8());
+        files << file;
+        if (c.prepare) {
+            env.prepare = {};
+            env.cannotOpen.clear();
+            env.meterWords = before;
+        }
+    }
+    EXPECT_EQ(faults(files), QString());
+}
+
+// The schema holds every command to its keys: one it does not list is a fault.
+TEST_F(JsonSchema, AKeyTheReadmeDoesNotListIsAFault)
+{
+    const QString file = dir.filePath(QStringLiteral("extra.json"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"command": "plot", "exitCode": 0, "messages": [], "errors": [],
+                "file": "t.dig", "output": "c.svg", "size": 12})");
+    f.close();
+    EXPECT_TRUE(faults({file}).contains(QStringLiteral("'size' was unexpected")));
+}
+
+} // namespace
