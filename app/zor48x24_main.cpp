@@ -8,7 +8,9 @@
 #include "platform/QtScheduler.h"
 #include "platform/Version.h"
 #include "gui/MainWindow.h"
+#include "gui/Interruption.h"
 #include "gui/ProgramStart.h"
+#include "platform/SignalWatch.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -72,6 +74,11 @@ int main(int argc, char **argv)
         const QString file = files.first();
         QTimer::singleShot(0, main, [main, file] { zor::guarded([main, &file] { main->openFile(file); }); });
     }
+    // A signal to stop (a log-out, Ctrl+C in the terminal) ends the program as a close does,
+    // after the running task has stopped and given the meter its words back.
+    Interruption interruption(windows, link, [](int code) { QApplication::exit(code); });
+    zor::SignalWatch signalWatch;
+    signalWatch.onSignal = [&interruption](int signal, int count) { interruption.take(signal, count); };
     const int rc = app.exec();
     zor::setDesktop(nullptr);
     return rc;

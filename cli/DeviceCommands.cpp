@@ -9,6 +9,8 @@
 #include "link/OpenFailure.h"
 #include "platform/Error.h"
 #include "platform/FileName.h"
+#include "platform/SignalWatch.h"
+#include "tasks/TaskTexts.h"
 #include "texts/Phrase.h"
 #include "texts/TextTable.h"
 
@@ -25,22 +27,23 @@ using tasks::TaskKind;
 
 
 const Phrase kStopped{"%1: %2 abgebrochen: %3", "%1: %2 stopped: %3"};
-const Phrase kGivingBack{"%1: die Kalibrierung hat ins Gerät geschrieben und ist nicht fertig "
-                         "geworden: seine Wörter wie vorgefunden werden zurückgeschrieben",
-                         "%1: the calibration wrote to the meter and did not complete: writing "
-                         "its words as found back"};
-const Phrase kGivenBack{"%1: das Gerät hält wieder seine Wörter wie vorgefunden (zurückgelesen "
-                        "und verglichen)",
-                        "%1: the meter holds its words as found again (read back and compared)"};
+const Phrase kDoneThenInterrupted{"%1: %2 erledigt, danach unterbrochen durch %3",
+                                  "%1: %2 done, then interrupted by %3"};
 const Phrase kNotGivenBack{"%1: Zurückschreiben gescheitert: %2; das Gerät hält womöglich die "
-                           "zuletzt geschriebenen Wörter (%3); seine Wörter wie vorgefunden "
+                           "zuletzt bestätigten Wörter (%3); seine Wörter wie vorgefunden "
                            "stehen im Verlauf: zorcfg restore %4",
-                           "%1: writing back failed: %2; the meter may hold the words written "
-                           "last (%3); its words as found are in the history: zorcfg restore %4"};
+                           "%1: writing back failed: %2; the meter may hold the words it "
+                           "acknowledged last (%3); its words as found are in the history: "
+                           "zorcfg restore %4"};
 const Phrase kNotStored{"%1: das Gerät hat nicht alle Wörter gespeichert: %2",
                         "%1: the meter did not store every word: %2"};
 const Phrase kNoWordsAsFound{"Eintrag %1 hat keine Wörter wie vorgefunden (sein Lesen misslang)",
                              "record %1 has no words as found (its read failed)"};
+const Phrase kUnreadableWords{"die Wörter wie vorgefunden von Eintrag %1 sind im Verlauf nicht "
+                              "lesbar (beschädigt)",
+                              "the words as found of record %1 cannot be read from the history "
+                              "(damaged)"};
+const Phrase kRecordRefused{"Eintrag %1: ", "record %1: "};
 const Phrase kRestored{"%1: das Gerät hält die Wörter wie vorgefunden von Eintrag %2",
                        "%1: the meter holds the words as found of record %2"};
 const Phrase kDiffers{"%1: das Gerät weicht in %3 Feld(ern) von %2 ab",
@@ -83,6 +86,8 @@ QString resultName(Result r)
         return QStringLiteral("inputEnded");
     case Result::Stalled:
         return QStringLiteral("stalled");
+    case Result::Interrupted:
+        return QStringLiteral("interrupted");
     }
     return {};
 }
@@ -99,6 +104,8 @@ Phrase resultWords(Result r)
         return {"Eingabe zu Ende", "inputEnded"};
     case Result::Stalled:
         return {"hängt", "stalled"};
+    case Result::Interrupted:
+        return {"unterbrochen", "interrupted"};
     }
     return {};
 }
@@ -183,26 +190,39 @@ QString differingWords(const TaskOutcome &outcome)
     return meter::wordDifferences(*outcome.written, *outcome.readBack).join(QStringLiteral("; "));
 }
 
-// Reports the outcome; the exit code for a task that did not succeed. A read-back that found
-// words the meter did not store is a difference (exit 1).
-std::optional<int> taskFailure(Context &c, const TaskOutcome &outcome)
+bool giveBack(Context &c, DeviceSession &session, const TaskOutcome &task);
+
+// Reports the outcome; the exit code for a task that did not succeed, or that a signal stopped.
+// A read-back that found words the meter did not store is a difference (exit 1). A task that
+// stopped after writing to the meter gives it its words as found back first.
+std::optional<int> taskFailure(Context &c, DeviceSession &session, const TaskOutcome &outcome)
 {
     c.p.set(QStringLiteral("result"), resultName(outcome.result));
+    if (outcome.signal) c.p.set(QStringLiteral("signal"), SignalWatch::name(outcome.signal));
     if (outcome.readBack) {
         c.p.set(QStringLiteral("verify"), verifyName(outcome));
         c.p.words(QStringLiteral("read back"), QStringLiteral("readBack"), *outcome.readBack);
     }
-    if (outcome.result == Result::Succeeded) return std::nullopt;
-    if (outcome.readBackDiffers()) {
+    std::optional<int> code;
+    if (outcome.result == Result::Succeeded) {
+        if (outcome.signal)
+            c.p.error(say(kDoneThenInterrupted)
+                          .arg(c.o.portName(), commandName(c.o.command),
+                               SignalWatch::name(outcome.signal)));
+    } else if (outcome.readBackDiffers()) {
         c.p.error(say(kNotStored).arg(c.o.portName(), differingWords(outcome)));
-        return ExitMismatch;
-    }
-    if (outcome.result == Result::InputEnded) {
+        code = ExitMismatch;
+    } else if (outcome.result == Result::InputEnded || outcome.result == Result::Interrupted) {
         c.p.error(say(kStopped).arg(c.o.portName(), commandName(c.o.command), outcome.reason));
-        return ExitUsage;
+        code = ExitUsage; // an interruption exits by its signal below
+    } else {
+        c.p.error(outcome.reason);
+        code = ExitDeviceFault;
     }
-    c.p.error(outcome.reason);
-    return ExitDeviceFault;
+    const bool givenBack = giveBack(c, session, outcome);
+    if (outcome.signal) return SignalWatch::exitCode(outcome.signal);
+    if (!code) return std::nullopt;
+    return givenBack || *code == ExitMismatch ? *code : int(ExitDeviceFault);
 }
 
 // Words read that no configured meter holds: named on standard error; the read counts as failed.
@@ -220,8 +240,6 @@ bool readWordsHold(Context &c, const meter::Words &words)
     return false;
 }
 
-bool giveBack(Context &c, DeviceSession &session, const TaskOutcome &calibration);
-
 } // namespace
 
 int read(Context &c)
@@ -232,7 +250,7 @@ int read(Context &c)
     if (!session) return ExitDeviceFault;
     config::Record r = firstRunRecord();
     const TaskOutcome outcome = session->run(TaskKind::Read, r);
-    if (const auto failed = taskFailure(c, outcome)) return *failed;
+    if (const auto failed = taskFailure(c, *session, outcome)) return *failed;
     printMemo(c, session->memo());
     c.p.fields(recordFields(r), QStringLiteral("configuration"));
     c.p.words(QStringLiteral("words"), QStringLiteral("words"), session->block().ReadWords);
@@ -258,7 +276,7 @@ int verify(Context &c)
     if (!session) return ExitDeviceFault;
     config::Record r = firstRunRecord();
     const TaskOutcome outcome = session->run(TaskKind::Read, r);
-    if (const auto failed = taskFailure(c, outcome)) return *failed;
+    if (const auto failed = taskFailure(c, *session, outcome)) return *failed;
 
     const meter::Words &read = session->block().ReadWords;
     const auto differences = compareMeterFields(wordsToWrite(file->record), read);
@@ -290,7 +308,7 @@ int write(Context &c)
     if (!session) return ExitDeviceFault;
     const TaskOutcome outcome = session->run(TaskKind::Write, file->record);
     sayLimited(c, file->record, session->block(), outcome.written);
-    if (const auto failed = taskFailure(c, outcome)) return *failed;
+    if (const auto failed = taskFailure(c, *session, outcome)) return *failed;
     c.p.words(QStringLiteral("written"), QStringLiteral("written"), *outcome.written);
     return ExitDone;
 }
@@ -308,10 +326,7 @@ int calibrate(Context &c)
     const TaskOutcome outcome =
         session->run(TaskKind::CalibrateAndWrite, file->record, readings);
     sayLimited(c, file->record, session->block(), outcome.written);
-    if (const auto failed = taskFailure(c, outcome)) {
-        const bool givenBack = giveBack(c, *session, outcome);
-        return givenBack || *failed == ExitMismatch ? *failed : int(ExitDeviceFault);
-    }
+    if (const auto failed = taskFailure(c, *session, outcome)) return *failed;
     const meter::DeviceBlock &block = session->block();
     c.p.data(QStringLiteral("OffsetReading: %1").arg(block.OffsetReading));
     c.p.data(QStringLiteral("GainFactor: %1").arg(block.GainFactor));
@@ -347,6 +362,10 @@ int series(Context &c)
         if (outcome.readBackDiffers()) {
             ++differing;
             c.p.error(say(kMeterLine).arg(meter).arg(say(kNotStored).arg(c.o.portName(), differingWords(outcome))));
+        } else if (outcome.result == Result::Interrupted) {
+            ++failed;
+            c.p.error(say(kMeterLine).arg(meter).arg(outcome.reason));
+            giveBack(c, *session, outcome);
         } else if (!ok) {
             ++failed;
             c.p.error(say(kMeterLine).arg(meter).arg(outcome.reason));
@@ -377,7 +396,7 @@ int series(Context &c)
                 break;
             }
         }
-        if (outcome.result == Result::Stalled) break;
+        if (outcome.result == Result::Stalled || c.env.interruption().signal) break;
         c.p.prompt(say(kNextMeter));
         const std::optional<QString> answer = c.env.readLine(c.in);
         if (!answer || answer->trimmed().compare(u'q', Qt::CaseInsensitive) == 0) break;
@@ -391,6 +410,7 @@ int series(Context &c)
                     .arg(failed + differing));
     if (exitCode == ExitDone && failed > 0) exitCode = ExitDeviceFault;
     if (exitCode == ExitDone && differing > 0) exitCode = ExitMismatch;
+    if (const int signal = c.env.interruption().signal) return SignalWatch::exitCode(signal);
     return exitCode;
 }
 
@@ -400,13 +420,20 @@ int restore(Context &c)
     if (!record) return ExitFileFault;
     c.p.set(QStringLiteral("record"), double(record->id));
     if (!record->asFound) {
-        c.p.error(say(kNoWordsAsFound).arg(record->id));
+        c.p.error(
+            say(record->asFoundUnreadable ? kUnreadableWords : kNoWordsAsFound).arg(record->id));
+        return ExitFileFault;
+    }
+    // The checks of a write: words no configured meter holds are not sent.
+    if (const auto violations = meter::checkReadWords(*record->asFound); !violations.isEmpty()) {
+        const Error refused = meter::writeRefused(violations);
+        c.p.error(say(kRecordRefused).arg(record->id) + refused.message(c.o.language));
         return ExitFileFault;
     }
     auto session = openSession(c, record->rangeIndex);
     if (!session) return ExitDeviceFault;
     const TaskOutcome outcome = session->restore(*record->asFound);
-    if (const auto failed = taskFailure(c, outcome)) return *failed;
+    if (const auto failed = taskFailure(c, *session, outcome)) return *failed;
     c.p.words(QStringLiteral("written"), QStringLiteral("written"), *outcome.written);
     c.p.message(say(kRestored).arg(c.o.portName()).arg(record->id));
     return ExitDone;
@@ -414,14 +441,18 @@ int restore(Context &c)
 
 namespace {
 
-// A calibration that wrote to the meter and did not complete gives the meter its words as
-// found back at once, and says what the meter holds then. False when that failed.
-bool giveBack(Context &c, DeviceSession &session, const TaskOutcome &calibration)
+// A calibration that stopped, or a task a signal interrupted, after writing to the meter gives
+// the meter its words as found back at once, and says what the meter holds then. False when
+// that failed.
+bool giveBack(Context &c, DeviceSession &session, const TaskOutcome &task)
 {
     const std::optional<meter::Words> words = session.wordsToGiveBack();
     if (!words) return true;
     const std::optional<qint64> calibrationRecord = c.lastRecord;
-    c.p.message(say(kGivingBack).arg(c.o.portName()));
+    const auto onPort = [&c](const QString &text) {
+        return c.o.portName() + QStringLiteral(": ") + text;
+    };
+    c.p.message(onPort(tasks::givingBack(task.result == Result::Interrupted)));
     const TaskOutcome back = session.restore(*words);
     session.forgetWordsToGiveBack();
     const bool ok = back.result == Result::Succeeded;
@@ -429,10 +460,13 @@ bool giveBack(Context &c, DeviceSession &session, const TaskOutcome &calibration
             QJsonObject{{QStringLiteral("result"), resultName(back.result)},
                         {QStringLiteral("words"), wordsJson(*words)}});
     if (ok) {
-        c.p.message(say(kGivenBack).arg(c.o.portName()));
+        c.p.message(onPort(tasks::givenBack()));
     } else {
-        // The meter holds what it took last: the words of the write-back if it got that far.
-        const std::optional<meter::Words> &last = back.written ? back.written : calibration.written;
+        // The meter holds what it acknowledged last: the words of the write-back if it got that
+        // far, else of the task's last pass that succeeded.
+        const std::optional<meter::Words> &last = back.acknowledged ? back.acknowledged
+                                                  : task.acknowledged ? task.acknowledged
+                                                                      : task.written;
         c.p.error(say(kNotGivenBack)
                       .arg(c.o.portName(), back.readBackDiffers() ? differingWords(back) : back.reason,
                            last ? meter::wordsText(*last) : QString(),

@@ -5,6 +5,7 @@
 #include "link/Port.h"
 #include "link/TransferCycle.h"
 #include "platform/Error.h"
+#include "platform/SignalWatch.h"
 #include "tasks/TaskTexts.h"
 #include "texts/Phrase.h"
 #include "texts/TextTable.h"
@@ -26,13 +27,21 @@ const Phrase kInputEnded{"die Eingabe endete vor der Anzeige",
 const Phrase kNeverSilent{"die Übertragung endete nicht, die Leitung wurde nie still",
                           "the transfer did not end, the line never fell silent"};
 const Phrase kDidNotEnd{"die Übertragung endete nicht", "the transfer did not end"};
+// A read gives the meter its words back, which the meter needs: said plainly, where the window
+// says "reprogram device..." and "write data to".
+const Phrase kGivingWordsBack{"%1: das Gerät bekommt seine eigenen Wörter unverändert zurück, wie "
+                              "es sie nach dem Lesen braucht",
+                              "%1: giving the meter its own words back unchanged, as it needs "
+                              "after a read"};
+const Phrase kRead{"%1: gelesen; das Gerät hält seine Wörter unverändert",
+                   "%1: read; the meter holds its words unchanged"};
 const Phrase kNoValidReading{"nach %1 ungültigen Eingaben keine Anzeige",
                              "no display reading after %1 invalid ones"};
-const Phrase kNotAReading{"'%1' ist keine Anzeige: bitte eine ganze Zahl von -9999 bis 99999 "
+const Phrase kNotAReading{"'%1' ist keine Anzeige: bitte eine ganze Zahl von -1999 bis 9999 "
                           "eingeben",
-                          "'%1' is not a display reading: type a whole number from -9999 to 99999"};
+                          "'%1' is not a display reading: type a whole number from -1999 to 9999"};
 
-// What the masked field Anzeige can hold: a sign and up to five digits in five places.
+// What the masked display field can hold: a sign and up to five digits in five places.
 bool isDisplayReading(const QString &text)
 {
     static const QRegularExpression reading(QStringLiteral("^[+-]?[0-9]+$"));
@@ -64,10 +73,13 @@ DeviceSession::DeviceSession(Environment &env, const PortChoice &port, const QSt
     m_passLimit = env.scheduler().createTimer(kPassLimitMs, [this] { m_passOverdue = true; });
     m_sequence = std::make_unique<tasks::TaskSequence>(env.scheduler(), *m_link, *m_cycle);
     m_sequence->addObserver(this);
+    // A signal to stop ends a task at a point of its own; the meter gets its words back.
+    m_env.watchSignals(true);
 }
 
 DeviceSession::~DeviceSession()
 {
+    m_env.watchSignals(false);
     m_cycle->onStatus = nullptr;
     m_cycle->onProgress = nullptr;
     m_cycle->onCloseWindow = nullptr;
@@ -116,6 +128,7 @@ TaskOutcome DeviceSession::runTask(const tasks::TaskRequest &request, const Line
     m_memo.lines.clear();
     m_lastInfo.clear();
     m_error.clear();
+    m_interruption.clear();
     m_ended = m_failed = false;
     m_readingWanted = m_passOverdue = m_stalled = false;
 
@@ -124,9 +137,11 @@ TaskOutcome DeviceSession::runTask(const tasks::TaskRequest &request, const Line
 
     bool inputEnded = false;
     while (!m_ended && !inputEnded) {
-        const bool moved =
-            m_env.runUntil([this] { return m_ended || m_readingWanted || m_passOverdue; });
-        if (!moved) {
+        const bool moved = m_env.runUntil(
+            [this] { return m_ended || m_readingWanted || m_passOverdue || signalled(); });
+        if (signalled()) {
+            takeSignal();
+        } else if (!moved) {
             reportError(say(kHalted));
         } else if (m_passOverdue) {
             stopStalledPass();
@@ -140,6 +155,7 @@ TaskOutcome DeviceSession::runTask(const tasks::TaskRequest &request, const Line
     // the words just written before the task closes.
     if (!m_failed && !inputEnded)
         wait(tasks::TaskSequence::kWaitMs + tasks::TaskSequence::kResetMs + kAfterStepMs);
+    if (signalled()) takeSignal(); // after the task's end: nothing more to stop
     if (inputEnded) m_sequence->cancel(m_inputStop);
     m_sequence->close();
 
@@ -149,9 +165,14 @@ TaskOutcome DeviceSession::runTask(const tasks::TaskRequest &request, const Line
                                                : m_link->PortName + QStringLiteral(": ") + text;
     };
     TaskOutcome outcome;
+    outcome.signal = m_env.interruption().signal;
     outcome.written = m_sequence->meterWords().written;
+    outcome.acknowledged = m_sequence->meterWords().lastAcknowledged;
     outcome.readBack = m_sequence->meterWords().readBack;
-    if (inputEnded) {
+    if (!m_interruption.isEmpty()) {
+        outcome.result = TaskOutcome::Result::Interrupted;
+        outcome.reason = m_interruption;
+    } else if (inputEnded) {
         outcome.result = TaskOutcome::Result::InputEnded;
         outcome.reason = m_inputStop;
     } else if (m_stalled) {
@@ -176,12 +197,17 @@ bool DeviceSession::askReading(const LineSource &readings)
     // A typo is asked again; an input that never gives a reading ends the calibration.
     for (int invalid = 0; readings && invalid <= kReadingRetries; ++invalid) {
         const std::optional<QString> line = readings(T(Text::ReadTheDisplay));
+        if (signalled()) return true; // the task stops for the signal, not for the input
         if (!line) return false;
         const QString text = line->trimmed();
         if (isDisplayReading(text)) {
+            m_readingRejected = false;
             m_sequence->enterReading(text.rightJustified(kReadingWidth));
-            if (!m_ended) m_sequence->confirmReading();
-            return true;
+            if (!m_readingRejected) {
+                if (!m_ended) m_sequence->confirmReading();
+                return true;
+            }
+            m_readingWanted = false; // asked again here
         }
         m_printer.error(say(kNotAReading).arg(*line));
     }
@@ -202,7 +228,19 @@ void DeviceSession::wait(int ms)
     bool done = false;
     const auto timer = m_env.scheduler().createTimer(ms, [&done] { done = true; });
     timer->start();
-    m_env.runUntil([&done] { return done; });
+    m_env.runUntil([this, &done] { return done || signalled(); });
+}
+
+bool DeviceSession::signalled() const
+{
+    return m_env.interruption().count > m_signalsTaken;
+}
+
+void DeviceSession::takeSignal()
+{
+    const Interruption noted = m_env.interruption();
+    m_signalsTaken = noted.count;
+    m_sequence->interrupt(tasks::interruptedBy(SignalWatch::name(noted.signal)));
 }
 
 void DeviceSession::stopStalledPass()
@@ -221,6 +259,7 @@ void DeviceSession::stopStalledPass()
 
 void DeviceSession::phaseEntered(const tasks::TaskState &state)
 {
+    m_state = state;
     switch (state.phase) {
     case tasks::Phase::Reading:
         m_printer.message(tasks::taskTitle(state.kind));
@@ -240,10 +279,26 @@ void DeviceSession::phaseEntered(const tasks::TaskState &state)
 
 void DeviceSession::message(const tasks::Message &message)
 {
-    // zorcfg names the words no configured meter holds itself, as errors after the task.
-    if (message.kind == tasks::MessageKind::Warning) return;
+    using Kind = tasks::MessageKind;
+    // zorcfg names the words no configured meter holds, and why a task was interrupted, itself
+    // as errors.
+    if (message.kind == Kind::Warning || message.text == m_interruption) return;
+    if (m_state.kind == tasks::TaskKind::Read && m_state.phase != tasks::Phase::Asking) {
+        // Past its read pass a read only gives the meter its words back.
+        // Its end is said when it ends.
+        if (message.kind == Kind::Pass || message.kind == Kind::Result) return;
+        if (message.kind == Kind::Step) {
+            m_printer.message(say(kGivingWordsBack).arg(m_link->PortName));
+            return;
+        }
+    }
     m_lastInfo = message.text;
     m_printer.message(message.text);
+}
+
+void DeviceSession::readingRejected(const QString &)
+{
+    m_readingRejected = true;
 }
 
 void DeviceSession::errorOccurred(const QString &text, const QString &)
@@ -251,10 +306,19 @@ void DeviceSession::errorOccurred(const QString &text, const QString &)
     reportError(text);
 }
 
+void DeviceSession::taskInterrupted(const QString &why)
+{
+    m_interruption = why;
+    m_ended = true;
+    m_failed = true;
+}
+
 void DeviceSession::taskEnded(bool ok, const QString &)
 {
     m_ended = true;
     if (!ok) m_failed = true;
+    if (ok && m_state.kind == tasks::TaskKind::Read)
+        m_printer.message(say(kRead).arg(m_link->PortName));
 }
 
 } // namespace zor::cli

@@ -22,14 +22,17 @@ struct TaskOutcome
 {
     enum class Result {
         Succeeded,
-        Failed,     // a pass was evaluated as failed, or a step reported an error
-        InputEnded, // standard input ended before a calibration reading, or gave none valid
-        Stalled,    // a pass did not end: the line never fell silent
+        Failed,      // a pass was evaluated as failed, or a step reported an error
+        InputEnded,  // standard input ended before a calibration reading, or gave none valid
+        Stalled,     // a pass did not end: the line never fell silent
+        Interrupted, // a signal stopped it
     };
     Result result = Result::Failed;
-    QString reason;                       // the line that says why it did not succeed
-    std::optional<meter::Words> written;  // the words of the last write pass started
-    std::optional<meter::Words> readBack; // the read-back after it, when asked for and read
+    QString reason; // the line that says why it did not succeed
+    int signal = 0; // the first signal to stop that came during the task, if any
+    std::optional<meter::Words> written;      // the words of the last write pass started
+    std::optional<meter::Words> acknowledged; // those of the last pass the meter acknowledged
+    std::optional<meter::Words> readBack;     // the read-back after it, when asked for and read
     // The read-back found words the meter did not store.
     bool readBackDiffers() const { return readBack && written && *readBack != *written; }
 };
@@ -83,12 +86,17 @@ private:
     bool askReading(const LineSource &readings);
     void wait(int ms);
     void stopStalledPass();
+    // A signal to stop has come since the last one was taken.
+    bool signalled() const;
+    void takeSignal();
 
     // What the sequence tells.
     void phaseEntered(const tasks::TaskState &state) override;
     void message(const tasks::Message &message) override;
+    void readingRejected(const QString &text) override;
     void errorOccurred(const QString &text, const QString &boxText) override;
     void taskEnded(bool ok, const QString &failure) override;
+    void taskInterrupted(const QString &why) override;
 
     Environment &m_env;
     Printer &m_printer;
@@ -99,15 +107,19 @@ private:
     std::unique_ptr<tasks::TaskSequence> m_sequence;
 
     MemoLines m_memo;
+    tasks::TaskState m_state; // as the sequence last told it
     QString m_lastInfo;
     QString m_error;
     bool m_ended = false;  // the task has ended, or an error stopped it
     bool m_failed = false; // the task ended without success, or an error was reported
     bool m_readingWanted = false;
+    bool m_readingRejected = false;
     bool m_passOverdue = false;
     bool m_stalled = false;
     bool m_verify = false;
-    QString m_inputStop; // why the readings stopped
+    QString m_inputStop;    // why the readings stopped
+    QString m_interruption; // why the task was interrupted
+    int m_signalsTaken = 0;
 };
 
 } // namespace zor::cli

@@ -34,6 +34,13 @@ struct PortChoice
     QString devicePath; // --device: opened as COMn's device instead
 };
 
+// Signals to stop (SIGINT, SIGTERM, SIGHUP) noted while they are watched.
+struct Interruption
+{
+    int signal = 0; // the first one's number; 0 for none
+    int count = 0;  // how many have come
+};
+
 // What the commands need from the world: time, the serial port, standard input and the clock.
 // The program passes real time and QSerialPort; tests pass a virtual clock and virtual meter.
 class Environment
@@ -55,6 +62,10 @@ public:
     virtual QDateTime now() const = 0;
     // The machine's serial ports (zorcfg ports).
     virtual const link::PortCatalogue &portCatalogue() const;
+    // While on, signals to stop are noted (interruption()) instead of ending the program at
+    // once; runUntil() and readLine() return when one comes.
+    virtual void watchSignals(bool on) { Q_UNUSED(on); }
+    virtual Interruption interruption() const { return {}; }
 };
 
 } // namespace zor::cli

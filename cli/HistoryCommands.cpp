@@ -44,8 +44,12 @@ QJsonObject recordJson(const history::TaskRecord &r)
         {QStringLiteral("task"), history::taskKey(r.task)},
         {QStringLiteral("port"), r.portName},
         {QStringLiteral("device"), r.device},
-        {QStringLiteral("result"), r.done ? QStringLiteral("done") : QStringLiteral("failed")},
+        {QStringLiteral("result"), r.done          ? QStringLiteral("done")
+                                   : r.interrupted ? QStringLiteral("interrupted")
+                                                   : QStringLiteral("failed")},
         {QStringLiteral("failure"), r.done ? QJsonValue(QJsonValue::Null) : QJsonValue(r.failure)},
+        {QStringLiteral("warnings"),
+         r.done && !r.failure.isEmpty() ? QJsonValue(r.failure) : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("range"), r.rangeIndex < 0 ? QJsonValue(QJsonValue::Null)
                                                    : QJsonValue(history::rangeText(r.rangeIndex))},
         {QStringLiteral("asFound"), wordsValue(r.asFound)},

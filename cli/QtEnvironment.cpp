@@ -1,6 +1,7 @@
 #include "cli/QtEnvironment.h"
 
 #include "link/QSerialPortBackend.h"
+#include "platform/SignalWatch.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -48,9 +49,24 @@ std::unique_ptr<link::Port> QtEnvironment::makePort(const PortChoice &choice)
     return port;
 }
 
+void QtEnvironment::watchSignals(bool on)
+{
+    if (!on) {
+        m_signals.reset();
+        return;
+    }
+    if (m_signals) return;
+    m_signals = std::make_unique<SignalWatch>();
+    m_signals->onSignal = [this](int signal, int) {
+        if (m_interruption.signal == 0) m_interruption.signal = signal;
+        ++m_interruption.count;
+    };
+}
+
 bool QtEnvironment::runUntil(const std::function<bool()> &done)
 {
-    while (!done())
+    const int noted = m_interruption.count;
+    while (!done() && m_interruption.count == noted)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return true;
 }

@@ -6,6 +6,10 @@
 #include <QObject>
 #include <memory>
 
+namespace zor {
+class SignalWatch;
+}
+
 namespace zor::cli {
 
 // The program's world: real time in the Qt event loop, QSerialPort, the process's standard
@@ -26,6 +30,8 @@ public:
     bool isTerminal(int stream) const override;
     QString variable(const char *name) const override { return qEnvironmentVariable(name); }
     QDateTime now() const override { return QDateTime::currentDateTime(); }
+    void watchSignals(bool on) override;
+    Interruption interruption() const override { return m_interruption; }
 
 private:
     struct Feed;
@@ -34,6 +40,8 @@ private:
     QObject m_receiver; // lines arrive as queued calls on it
     std::shared_ptr<Feed> m_feed;
     bool m_feeding = false;
+    std::unique_ptr<SignalWatch> m_signals;
+    Interruption m_interruption; // kept when the watch ends
 };
 
 } // namespace zor::cli

@@ -64,6 +64,7 @@ public:
         m_form.activateWindow();
     }
     void configurationDecoded() override { emit m_form.recordDecoded(); }
+    void readingRejected(const QString &) override { zor::desktop().beep(); }
     void errorOccurred(const QString &, const QString &boxText) override
     {
         zor::desktop().errorBox(boxText);
@@ -161,6 +162,7 @@ void TaskDialog::showPhase(const tasks::TaskState &state)
         Anzeige->setVisible(false);
         break;
     case Phase::AwaitingReading:
+        OKButton->setVisible(false); // a rejected reading leaves nothing to confirm
         KalPan->setVisible(true);
         Anzeige->setVisible(true);
         Anzeige->setFocus();
@@ -238,6 +240,13 @@ void TaskDialog::FormShow()
 {
     m_sequence->prepare(m_request ? m_request() : tasks::TaskRequest{});
     m_active = true;
+}
+
+void TaskDialog::runTask(const tasks::TaskRequest &request)
+{
+    m_sequence->prepare(request);
+    m_active = true;
+    m_sequence->start();
 }
 
 void TaskDialog::weiterbuttonClick()

@@ -43,6 +43,8 @@ public:
     // The next showing starts the task at once, as if o.k. had been clicked (the user has
     // already said yes).
     void startOnShow() { m_startOnShow = true; }
+    // While shown: prepares this task and starts it at once.
+    void runTask(const zor::tasks::TaskRequest &request);
     // Shown, and no transfer window over it: port failures are then not reported in the main
     // window's memo.
     bool dialogActive() const { return m_active; }

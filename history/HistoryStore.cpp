@@ -76,11 +76,16 @@ TaskRecord recordOf(const QSqlQuery &q)
     r.task = taskFromKey(q.value(c++).toString()).value_or(TaskName::Read);
     r.portName = q.value(c++).toString();
     r.device = q.value(c++).toString();
-    r.done = q.value(c++).toBool();
+    // done: 1, failed: 0, interrupted: 2
+    const int result = q.value(c++).toInt();
+    r.done = result == 1;
+    r.interrupted = result == 2;
     r.failure = q.value(c++).toString();
     r.rangeIndex = q.value(c).isNull() ? -1 : q.value(c).toInt();
     ++c;
-    r.asFound = wordsOf(q.value(c++));
+    r.asFound = wordsOf(q.value(c));
+    r.asFoundUnreadable = !r.asFound && !q.value(c).toString().isEmpty();
+    ++c;
     r.asLeft = wordsOf(q.value(c++));
     r.asLeftAcknowledged = q.value(c++).toBool();
     r.readBack = wordsOf(q.value(c++));
@@ -218,7 +223,7 @@ qint64 HistoryStore::insert(const TaskRecord &r)
     for (const QVariant &v :
          {QVariant(r.timeUtc.toUTC().toString(Qt::ISODateWithMs)), QVariant(r.utcOffsetS),
           QVariant(r.program), QVariant(taskKey(r.task)), QVariant(r.portName),
-          QVariant(r.device), QVariant(r.done), QVariant(r.failure),
+          QVariant(r.device), QVariant(r.interrupted ? 2 : int(r.done)), QVariant(r.failure),
           r.rangeIndex < 0 ? QVariant() : QVariant(r.rangeIndex), wordsValue(r.asFound),
           wordsValue(r.asLeft), QVariant(r.asLeftAcknowledged), wordsValue(r.readBack),
           numberValue(r.offsetReading), numberValue(r.gainReading), QVariant(r.digPath),

@@ -26,7 +26,10 @@ constexpr TaskNames kTasks[] = {
 };
 
 constexpr Phrase kDone{"erledigt", "done"};
+constexpr Phrase kDoneWithWarnings{"erledigt mit Warnungen", "done with warnings"};
 constexpr Phrase kFailed{"fehlgeschlagen", "failed"};
+constexpr Phrase kInterrupted{"unterbrochen", "interrupted"};
+
 constexpr Phrase kPending{" (noch nicht im Verlauf gespeichert: %1)",
                           " (not yet saved in the history: %1)"};
 
@@ -99,6 +102,7 @@ QByteArray pendingLine(const TaskRecord &r)
         {QStringLiteral("port"), r.portName},
         {QStringLiteral("device"), r.device},
         {QStringLiteral("done"), r.done},
+        {QStringLiteral("interrupted"), r.interrupted},
         {QStringLiteral("failure"), r.failure},
         {QStringLiteral("rangeIndex"), r.rangeIndex},
         {QStringLiteral("asFound"), wordsJson(r.asFound)},
@@ -130,6 +134,7 @@ std::optional<TaskRecord> recordFromPendingLine(const QByteArray &line)
     r.portName = o.value(QStringLiteral("port")).toString();
     r.device = o.value(QStringLiteral("device")).toString();
     r.done = o.value(QStringLiteral("done")).toBool();
+    r.interrupted = o.value(QStringLiteral("interrupted")).toBool();
     r.failure = o.value(QStringLiteral("failure")).toString();
     r.rangeIndex = o.value(QStringLiteral("rangeIndex")).toInt(-1);
     r.asFound = wordsOf(o.value(QStringLiteral("asFound")));
@@ -154,10 +159,15 @@ QString timeText(const TaskRecord &record)
 
 QString resultText(const TaskRecord &record)
 {
-    QString text = record.done ? say(kDone)
-                   : record.failure.isEmpty()
-                       ? say(kFailed)
-                       : say(kFailed) + QStringLiteral(": ") + record.failure;
+    QString text;
+    if (record.done)
+        text = record.failure.isEmpty()
+                   ? say(kDone)
+                   : say(kDoneWithWarnings) + QStringLiteral(": ") + record.failure;
+    else {
+        const QString result = say(record.interrupted ? kInterrupted : kFailed);
+        text = record.failure.isEmpty() ? result : result + QStringLiteral(": ") + record.failure;
+    }
     if (record.pending) text += say(kPending).arg(record.pendingReason);
     return text;
 }

@@ -27,9 +27,13 @@ struct TaskRecord
     QString portName;   // "COM1"
     QString device;     // the device behind it
     bool done = false;
-    QString failure;    // the text the user saw when it failed
+    bool interrupted = false; // stopped by a signal to the program (not done)
+    // The text the user saw when it failed, or the warnings of a task done with warnings
+    // (a read of words no configured meter holds).
+    QString failure;
     int rangeIndex = -1; // the program's input range (the meter does not hold it)
     std::optional<meter::Words> asFound; // the read pass, when it completed
+    bool asFoundUnreadable = false;     // the history holds words as found it cannot read
     std::optional<meter::Words> asLeft;  // what the last write pass sent
     bool asLeftAcknowledged = false;    // the meter answered that pass completely
     std::optional<meter::Words> readBack; // the read-back after the write
@@ -56,7 +60,8 @@ std::optional<meter::Words> wordsFromText(const QString &text);
 
 // "2024-05-06 10:00:00 +02:00" local time with its offset.
 QString timeText(const TaskRecord &record);
-// "erledigt" or "fehlgeschlagen: …" in the current language; a pending record says so after it.
+// "erledigt", "erledigt mit Warnungen: …", "unterbrochen: …" or "fehlgeschlagen: …" in the
+// current language; a pending record says so after it.
 QString resultText(const TaskRecord &record);
 
 } // namespace zor::history

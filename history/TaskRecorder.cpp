@@ -67,10 +67,16 @@ void TaskRecorder::taskStarted(tasks::TaskKind kind)
     r.rangeIndex = c.rangeIndex;
     r.digPath = c.digPath;
     r.digText = fileText(c.digPath);
+    m_warnings.clear();
     const QDateTime now = m_now();
     r.timeUtc = now.toUTC();
     r.utcOffsetS = now.offsetFromUtc();
     m_record = r;
+}
+
+void TaskRecorder::message(const tasks::Message &message)
+{
+    if (m_record && message.kind == tasks::MessageKind::Warning) m_warnings << message.text;
 }
 
 void TaskRecorder::meterChanged(const tasks::MeterWords &meter)
@@ -96,13 +102,20 @@ void TaskRecorder::taskStopped(const QString &why)
     taskEnded(false, why);
 }
 
+void TaskRecorder::taskInterrupted(const QString &why)
+{
+    if (m_record) m_record->interrupted = true;
+    taskEnded(false, why);
+}
+
 void TaskRecorder::taskEnded(bool ok, const QString &failure)
 {
     if (!m_record) return;
     TaskRecord r = *m_record;
     m_record.reset();
     r.done = ok;
-    r.failure = failure;
+    // A task done with warnings keeps them where a failed one keeps why.
+    r.failure = ok ? m_warnings.join(QStringLiteral("; ")) : failure;
     store(r);
 }
 

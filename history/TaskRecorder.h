@@ -44,10 +44,12 @@ public:
     std::function<void(const QString &)> onNotRecorded;
 
     void taskStarted(tasks::TaskKind kind) override;
+    void message(const tasks::Message &message) override;
     void meterChanged(const tasks::MeterWords &meter) override;
     void readingConfirmed(tasks::CalibrationStep step, qint64 reading) override;
     void taskEnded(bool ok, const QString &failure) override;
     void taskStopped(const QString &why) override;
+    void taskInterrupted(const QString &why) override;
 
 private:
     void store(TaskRecord record);
@@ -56,6 +58,7 @@ private:
     std::function<TaskContext()> m_context;
     std::function<QDateTime()> m_now;
     std::optional<TaskRecord> m_record; // the task under way
+    QStringList m_warnings;             // what the task warned of
 };
 
 } // namespace zor::history

@@ -38,6 +38,7 @@ TransferCycle::~TransferCycle()
 void TransferCycle::begin()
 {
     m_running = true;
+    m_sent = 0;
     TransferStarted = true;
     status(QStringLiteral("reset..."));
     if (onProgress) onProgress(0);
@@ -104,6 +105,7 @@ void TransferCycle::inittimer2Timer()
 void TransferCycle::writetimerTimer()
 {
     writetimer->stop();
+    ++m_sent;
     ignoringErrors([this] { m_link.port().writeByte(NextSendByte); });
 }
 

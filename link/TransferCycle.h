@@ -39,6 +39,8 @@ public:
     void cancel();
     // True from begin() until the silence timeout ended the cycle or it was cancelled.
     bool running() const { return m_running; }
+    // Bytes of SendBuffer written in this cycle so far.
+    int sentCount() const { return m_sent; }
 
     // The status line: the memo is cleared and this line added ("reset...", "transfer data...").
     std::function<void(const QString &)> onStatus;
@@ -75,6 +77,7 @@ private:
 
     Link &m_link;
     bool m_running = false;
+    int m_sent = 0;
 };
 
 // 100·received/expected rounded half to even, limited to 0 … 100.

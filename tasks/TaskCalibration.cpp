@@ -78,6 +78,13 @@ void TaskSequence::takeReading(const QString &text)
         tell(MessageKind::Check, T(Text::InputError));
         number = 0;
     }
+    if (number < config::kDisplayMin || number > config::kDisplayMax) {
+        // The display never shows it: a slip of the finger, asked for again.
+        tell(MessageKind::Check, T(Text::InputError));
+        notify([&text](TaskObserver &o) { o.readingRejected(text); });
+        enter(Phase::AwaitingReading);
+        return;
+    }
 
     if (!m_gainStep) {
         refuse(meter::checkOffsetReading(number));

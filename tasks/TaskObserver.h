@@ -77,6 +77,9 @@ struct MeterWords
     std::optional<meter::Words> asFound;  // the read pass's words, when it succeeded
     std::optional<meter::Words> written;  // the words of the last write pass started
     bool acknowledged = false;            // the meter acknowledged that whole write frame
+    // The words of the last write pass the meter acknowledged: what it holds after a pass
+    // that failed.
+    std::optional<meter::Words> lastAcknowledged;
     std::optional<meter::Words> readBack; // the read-back's words, when it succeeded
 };
 
@@ -101,6 +104,8 @@ public:
     virtual void meterChanged(const MeterWords &meter) {}
     // A read decoded the meter's words into the task's configuration (also when it stopped early).
     virtual void configurationDecoded() {}
+    // A reading the display cannot show was entered: it is asked for again.
+    virtual void readingRejected(const QString &text) {}
     virtual void readingConfirmed(CalibrationStep step, qint64 reading) {}
     // A step failed with an error: its text in the program's language, and as an error box
     // shows it (errors in the toolkit's wording stay German there).
@@ -109,6 +114,8 @@ public:
     virtual void taskEnded(bool ok, const QString &failure) {}
     // The task was stopped before its end (closed, repeated, the readings ran out).
     virtual void taskStopped(const QString &why) {}
+    // The task was interrupted (a signal to the program); why, and whether a frame was cut.
+    virtual void taskInterrupted(const QString &why) {}
 };
 
 } // namespace zor::tasks

@@ -90,6 +90,7 @@ void TaskSequence::evaluatePass()
         return;
     }
     m_meter.acknowledged = ok;
+    if (ok) m_meter.lastAcknowledged = m_meter.written;
     meterChanged();
     setStep(Step::None);
     evaluateWritePass(ok);

@@ -18,6 +18,8 @@ namespace {
 
 constexpr Phrase kClosedEarly{"vor dem Ende der Aufgabe geschlossen",
                               "closed before the task ended"};
+constexpr Phrase kCutFrame{"die Übertragung endete mitten im Rahmen, nach %1 von %2 Bytes",
+                           "the transfer stopped in the middle of its frame, after %1 of %2 bytes"};
 
 } // namespace
 
@@ -107,6 +109,31 @@ void TaskSequence::cancel(const QString &why)
 {
     stopTask(why);
     cancelPendingSteps();
+}
+
+bool TaskSequence::interrupt(const QString &why)
+{
+    if (!m_taskRunning) return false;
+    QString line = why;
+    if (m_passRunning && m_cycle.running()) {
+        const int frame = m_cycle.ExpectedCount / 2;
+        const int sent = m_cycle.sentCount();
+        if (sent > 0 && (sent < frame || m_cycle.RecCount < m_cycle.ExpectedCount))
+            line += QStringLiteral("; ") + zor::say(kCutFrame).arg(sent).arg(frame);
+        m_cycle.cancel();
+    }
+    cancelPendingSteps();
+    // The meter may hold words of this task that are not its own: they go back.
+    const bool asFoundKept =
+        m_meter.acknowledged && m_meter.written && m_meter.written == m_meter.asFound;
+    if (m_meter.written && m_meter.asFound && !asFoundKept && !m_giveBack)
+        m_giveBack = m_meter.asFound;
+    m_taskRunning = false;
+    notify([&line](TaskObserver &o) { o.taskInterrupted(line); });
+    setVerdict(Verdict::Failed);
+    tell(MessageKind::Check, line);
+    enter(Phase::Failed);
+    return true;
 }
 
 void TaskSequence::close()
@@ -229,6 +256,8 @@ void TaskSequence::startTask()
     // Nothing is sent, not even the read pass, for a configuration the meter cannot hold.
     if (m_state.kind == TaskKind::Write || m_state.kind == TaskKind::CalibrateAndWrite)
         refuseUnwritable();
+    // A restore passes the same checks: recorded words no configured meter holds stay away.
+    if (m_state.kind == TaskKind::Restore) refuse(meter::checkReadWords(m_request.restoreWords));
     clearMessages();
     tellWithPort(MessageKind::Pass, Text::ReadingFrom);
     setStep(Step::Read);

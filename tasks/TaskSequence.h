@@ -58,6 +58,10 @@ public:
     void confirmReading();
     // The running task stops here for this reason; nothing pending goes on.
     void cancel(const QString &why);
+    // The running task stops at once, between two bytes of a transfer (saying so when a frame
+    // was under way). When a write pass may have reached the meter, its words as found are kept
+    // to be given back (wordsToGiveBack). False when no task was running.
+    bool interrupt(const QString &why);
     // The task's owner is done: the task stops, the port gets the link's levels (PowerOn,
     // SignalOn) and is free for other programs.
     void close();
@@ -66,7 +70,8 @@ public:
     const MeterWords &meterWords() const { return m_meter; }
     const meter::DeviceBlock &block() const { return m_block; }
     // The meter's words as found by a calibration that has written to the meter but not
-    // completed (a failed pass, a close, readings that ran out): what a restore gives back.
+    // completed (a failed pass, a close, readings that ran out), or by a task interrupted after
+    // a write pass began: what a restore gives back.
     // Kept over repetitions until a calibration completes, a restore of them succeeds or
     // forgetWordsToGiveBack().
     const std::optional<meter::Words> &wordsToGiveBack() const { return m_giveBack; }

@@ -15,6 +15,21 @@ constexpr Phrase kRestoreTask{"Aufgezeichnete Gerätedaten zurückschreiben",
 constexpr Phrase kRestoring{"Gerät wiederherstellen...", "restore device..."};
 constexpr Phrase kReadingBack{"Gerät zurücklesen...", "read back device..."};
 
+// A task that stopped for a signal, or a calibration that did not complete.
+constexpr Phrase kInterruptedBy{"unterbrochen durch %1", "interrupted by %1"};
+constexpr Phrase kGivingBackInterrupted{"die unterbrochene Aufgabe hat womöglich ins Gerät "
+                                        "geschrieben: seine Wörter wie vorgefunden werden "
+                                        "zurückgeschrieben",
+                                        "the interrupted task may have written to the meter: "
+                                        "writing its words as found back"};
+constexpr Phrase kGivingBack{"die Kalibrierung hat ins Gerät geschrieben und ist nicht fertig "
+                             "geworden: seine Wörter wie vorgefunden werden zurückgeschrieben",
+                             "the calibration wrote to the meter and did not complete: writing "
+                             "its words as found back"};
+constexpr Phrase kGivenBack{"das Gerät hält wieder seine Wörter wie vorgefunden (zurückgelesen "
+                            "und verglichen)",
+                            "the meter holds its words as found again (read back and compared)"};
+
 } // namespace
 
 QString taskQuestion(TaskKind kind)
@@ -70,6 +85,21 @@ QString stepName(Step step)
         return T(Text::AdjustGain);
     }
     return {};
+}
+
+QString interruptedBy(const QString &signalName)
+{
+    return say(kInterruptedBy).arg(signalName);
+}
+
+QString givingBack(bool interrupted)
+{
+    return say(interrupted ? kGivingBackInterrupted : kGivingBack);
+}
+
+QString givenBack()
+{
+    return say(kGivenBack);
 }
 
 } // namespace zor::tasks

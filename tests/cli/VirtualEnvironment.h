@@ -32,6 +32,10 @@ public:
     sim::VirtualMeterPort *port = nullptr; // the port of the running command
     int portsMade = 0;
     FakePortCatalogue catalogue; // the machine's serial ports
+    // Asked every virtual millisecond while signals are watched: a signal to note now, or 0.
+    std::function<int()> signalNow;
+    cli::Interruption noted;
+    bool watching = false;
 
     // zorcfg with these arguments and standard input; its output and errors into out and err.
     int zorcfg(const QStringList &args, QString input, QString &out, QString &err)
@@ -61,12 +65,19 @@ public:
 
     bool runUntil(const std::function<bool()> &done) override
     {
-        while (!done()) {
+        const int count = noted.count;
+        while (!done() && noted.count == count) {
             if (clock.activeTimers() == 0) return false;
             clock.advance(1);
+            if (const int signal = watching && signalNow ? signalNow() : 0) {
+                if (noted.signal == 0) noted.signal = signal;
+                ++noted.count;
+            }
         }
         return true;
     }
+    void watchSignals(bool on) override { watching = on; }
+    cli::Interruption interruption() const override { return noted; }
 
     std::optional<QString> readLine(QTextStream &in) override
     {

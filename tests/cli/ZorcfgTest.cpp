@@ -460,7 +460,7 @@ TEST_F(Zorcfg, ReadPrintsTheMeterAndSavesItWithTheFirstRunValues)
           "words: 7 0 8300 2049 128 2 3048 2948 48879 10000 12000 10000 12000 "
           "11000 10900 1"})
         EXPECT_TRUE(out.contains(QString::fromUtf8(line))) << line;
-    for (const char *line : {"received configuration transfered to desktop", "configuration saved: "})
+    for (const char *line : {"COM2: read; the meter holds its words unchanged", "configuration saved: "})
         EXPECT_TRUE(err.contains(QString::fromUtf8(line))) << line;
     QStringList expected = kDefaultLines;
     expected[2] = "COM2";

@@ -131,6 +131,27 @@ TEST_F(Calibration, EnterThenLeavingTheFieldChangesNothingMore)
     }
 }
 
+TEST_F(Calibration, AReadingTheDisplayCannotShowBeepsAndTheFieldStaysForANewOne)
+{
+    reachOffsetStep();
+    typeReading(QStringLiteral("   12"));
+    ASSERT_TRUE(shown(form.OKButton));
+    const int beeps = desktop.beeps;
+    typeReading(QStringLiteral("40000"));
+    EXPECT_EQ(desktop.beeps, beeps + 1);
+    EXPECT_TRUE(desktop.errors.isEmpty());
+    EXPECT_EQ(info().last(), T(Text::InputError));
+    EXPECT_FALSE(shown(form.OKButton)) << "nothing to confirm";
+    EXPECT_EQ(focused(), form.Anzeige);
+    EXPECT_EQ(form.Anzeige->editText(), QStringLiteral("40000"));
+
+    typeReading(QStringLiteral("   -3"));
+    EXPECT_EQ(focused(), form.OKButton);
+    confirm();
+    finishPass();
+    EXPECT_EQ(info(), stepLines(Text::AdjustGain)) << "the calibration goes on";
+}
+
 TEST_F(Calibration, FailedWritePassEndsTheProcedure)
 {
     reachOffsetStep();

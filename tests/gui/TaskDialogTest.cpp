@@ -402,6 +402,21 @@ TEST_F(DialogTest, ThresholdThatIsNoIntegerIsRefusedBeforeAnythingIsSent)
     EXPECT_EQ(meter.words(), kMeterWords);
 }
 
+TEST_F(DialogTest, ARestoreOfWordsNoConfiguredMeterHoldsIsRefusedBeforeAnythingIsSent)
+{
+    meter::Words garbled = kMeterWords;
+    garbled[5] = 255; // decimal point
+    host.restore = garbled;
+    open(Task::Read);
+    form.weiterbutton->click();
+    ASSERT_EQ(desktop.errors.size(), 1);
+    EXPECT_TRUE(desktop.errors[0].contains(QStringLiteral("(DecimalPoint, Wort 5) = 255")))
+        << desktop.errors[0].toStdString();
+    EXPECT_FALSE(cycle.running());
+    clock.advance(5000);
+    EXPECT_TRUE(meter.written.empty());
+}
+
 // ---- closing ----
 
 TEST_F(DialogTest, ClosingReappliesTheMainWindowSwitches)

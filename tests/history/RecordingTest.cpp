@@ -258,4 +258,20 @@ TEST_F(Recording, ACalibrationReadsBackAfterItsFinalWriteWhenAsked)
     EXPECT_EQ(r.readBack, meter.words());
 }
 
+TEST_F(Recording, AReadOfWordsNoConfiguredMeterHoldsIsDoneWithWarnings)
+{
+    meter::Words garbled = kMeterWords;
+    garbled[5] = 255; // decimal point
+    meter.setWords(garbled);
+    Language = 1;
+    prepare(tasks::TaskKind::Read);
+    runReadAndWrite();
+    const history::TaskRecord r = newest();
+    EXPECT_TRUE(r.done);
+    EXPECT_TRUE(r.failure.contains(QStringLiteral("(DecimalPoint, word 5) = 255")))
+        << r.failure.toStdString();
+    EXPECT_TRUE(history::resultText(r).startsWith(QStringLiteral("done with warnings: ")));
+    EXPECT_EQ(r.asFound, garbled);
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include "sim/VirtualMeter.h"
 #include "tests/support/MeterWords.h"
 #include "tests/support/TaskTestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "texts/TextTable.h"
 
 #include <gtest/gtest.h>

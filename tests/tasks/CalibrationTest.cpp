@@ -113,9 +113,9 @@ TEST_F(Calibration, GainReadings)
     }
 }
 
-// A reading whose gain factor or offset does not fit its word would wrap in the meter: the step
-// refuses it and writes nothing more. (Thresholds a factor pushes beyond the raw units are
-// written limited to their word.)
+// A reading whose gain factor does not fit its word would wrap in the meter: the step refuses it
+// and writes nothing more. (Thresholds a factor pushes beyond the raw units are written limited
+// to their word; an offset beyond the display is asked for again.)
 TEST_F(Calibration, ReadingsTheMeterCannotHoldAreRefused)
 {
     // clang-format off
@@ -123,11 +123,10 @@ TEST_F(Calibration, ReadingsTheMeterCannotHoldAreRefused)
     {
         const char *name;
         const char *offset;
-        const char *gain; // nullptr: refused at the offset
+        const char *gain;
         const char *named;
     } rows[] = {
-        {"offset beyond 16 bits", "99999", nullptr, "(OffsetReading, word 0) = 99999"},
-        {"negative gain", "    0", "-2000", "(GainFactor, word 2) = -8191"},
+        {"negative gain", "    0", "-1000", "(GainFactor, word 2) = -16383"},
         {"gain factor beyond 16 bits", "    0", "  100", "(GainFactor, word 2) = 163840"},
     };
     // clang-format on
@@ -135,19 +134,60 @@ TEST_F(Calibration, ReadingsTheMeterCannotHoldAreRefused)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         told.errors.clear();
-        if (row.gain) {
-            reachGainStep(QString::fromLatin1(row.offset));
-            sequence.enterReading(QString::fromLatin1(row.gain));
-        } else {
-            reachOffsetStep();
-            sequence.enterReading(QString::fromLatin1(row.offset));
-        }
+        reachGainStep(QString::fromLatin1(row.offset));
+        sequence.enterReading(QString::fromLatin1(row.gain));
         ASSERT_FALSE(told.errors.isEmpty());
         EXPECT_TRUE(told.errors[0].contains(QLatin1String(row.named)))
             << told.errors[0].toStdString();
         EXPECT_EQ(phase(), Phase::AwaitingReading) << "nothing to confirm";
         clock.advance(5000);
         EXPECT_FALSE(cycle.running()) << "no write pass follows";
+        sequence.close();
+        clock.advance(3000);
+    }
+}
+
+// The display shows -1999 … 9999; the field takes five places. A reading beyond the display is
+// a slip of the finger: it is asked for again, and the calibration goes on.
+TEST_F(Calibration, AReadingTheDisplayCannotShowIsAskedForAgain)
+{
+    // clang-format off
+    const struct
+    {
+        const char *name;
+        bool gainStep;
+        const char *typed;
+    } rows[] = {
+        {"offset above the display", false, "40000"},
+        {"offset at the field's end", false, "99999"},
+        {"offset just above", false, "10000"},
+        {"offset below the display", false, "-2000"},
+        {"gain above the display", true, "40000"},
+        {"gain below the display", true, "-9999"},
+    };
+    // clang-format on
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        told = RecordingObserver{};
+        if (row.gainStep)
+            reachGainStep(QStringLiteral("   -3"));
+        else
+            reachOffsetStep();
+        const meter::Words before = sequence.block().ParamWords;
+        told.errors.clear();
+        sequence.enterReading(QString::fromLatin1(row.typed));
+        EXPECT_TRUE(told.errors.isEmpty()) << told.errors.join(u'|').toStdString();
+        EXPECT_EQ(phase(), Phase::AwaitingReading);
+        EXPECT_EQ(info().last(), T(Text::InputError));
+        EXPECT_EQ(sequence.block().ParamWords, before) << "nothing taken";
+        sequence.confirmReading();
+        EXPECT_FALSE(cycle.running()) << "nothing to write";
+
+        writeReading(row.gainStep ? QStringLiteral(" 1998") : QStringLiteral("   -3"));
+        EXPECT_EQ(phase(), row.gainStep ? Phase::Finished : Phase::AwaitingReading)
+            << "the calibration goes on";
+        EXPECT_EQ(told.ends.size(), row.gainStep ? 1u : 0u);
+        EXPECT_TRUE(told.ends.empty() || told.ends.back().ok);
         sequence.close();
         clock.advance(3000);
     }
@@ -164,8 +204,8 @@ TEST_F(Calibration, OffsetReadings)
         bool inputError;
     } rows[] = {
         {"   -3", "   -3", 65533, false},
-        {"32767", "32767", 32767, false},
-        {"-9999", "-9999", 55537, false},
+        {" 9999", " 9999", 9999, false},
+        {"-1999", "-1999", 63537, false},
         {" - 3 ", "    0", 0, true},
         {"+12  ", "   12", 12, false},
     };

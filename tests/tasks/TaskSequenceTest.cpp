@@ -221,4 +221,19 @@ TEST_F(TaskSequenceTest, AnErrorOfAStepEndsTheTaskAndIsTold)
     EXPECT_EQ(meter.words(), kMeterWords);
 }
 
+TEST_F(TaskSequenceTest, ARestoreOfWordsNoConfiguredMeterHoldsIsRefusedBeforeAnythingIsSent)
+{
+    meter::Words garbled = kMeterWords;
+    garbled[5] = 255; // decimal point
+    prepareRestore(garbled);
+    sequence.start();
+    ASSERT_EQ(told.errors.size(), 1);
+    EXPECT_TRUE(told.errors[0].contains(QStringLiteral("(DecimalPoint, Wort 5) = 255")))
+        << told.errors[0].toStdString();
+    EXPECT_FALSE(cycle.running());
+    EXPECT_EQ(port.bytesWritten(), 0);
+    ASSERT_EQ(told.ends.size(), 1u);
+    EXPECT_FALSE(told.ends[0].ok);
+}
+
 } // namespace
