@@ -44,6 +44,7 @@ void expectSame(const TaskRecord &a, const TaskRecord &b)
     EXPECT_EQ(a.portName, b.portName);
     EXPECT_EQ(a.device, b.device);
     EXPECT_EQ(a.done, b.done);
+    EXPECT_EQ(a.interrupted, b.interrupted);
     EXPECT_EQ(a.failure, b.failure);
     EXPECT_EQ(a.rangeIndex, b.rangeIndex);
     EXPECT_EQ(a.asFound, b.asFound);
@@ -295,13 +296,19 @@ TEST(HistoryStore, ARecordTheHistoryCannotTakeWaitsBesideItAndGoesInAtTheNextOpe
 
 TEST(HistoryStore, APendingRecordComesBackAsItWentIn)
 {
-    TaskRecord r = fullRecord();
-    r.pendingReason = QStringLiteral("locked");
-    const std::optional<TaskRecord> back = recordFromPendingLine(pendingLine(r));
-    ASSERT_TRUE(back);
-    expectSame(*back, r);
-    EXPECT_TRUE(back->pending);
-    EXPECT_EQ(back->pendingReason, r.pendingReason);
+    TaskRecord done = fullRecord();
+    TaskRecord interrupted = fullRecord();
+    interrupted.done = false;
+    interrupted.interrupted = true;
+    interrupted.note = QStringLiteral("Grenzwert ON begrenzt");
+    for (TaskRecord r : {done, interrupted}) {
+        r.pendingReason = QStringLiteral("locked");
+        const std::optional<TaskRecord> back = recordFromPendingLine(pendingLine(r));
+        ASSERT_TRUE(back);
+        expectSame(*back, r);
+        EXPECT_TRUE(back->pending);
+        EXPECT_EQ(back->pendingReason, r.pendingReason);
+    }
     EXPECT_FALSE(recordFromPendingLine("{\"task\":\"write\"}")) << "no time";
     EXPECT_FALSE(recordFromPendingLine("not json"));
 }
