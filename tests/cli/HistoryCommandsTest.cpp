@@ -1,6 +1,7 @@
 // zorcfg and the meter history: every device task recorded, history, report and restore, the
 // read-back after a write, and a calibration that stops gives the meter its words back.
 #include "VirtualEnvironment.h"
+#include "tests/support/MeterWords.h"
 
 #include "config/Numbers.h"
 
@@ -18,9 +19,7 @@ using namespace zor;
 
 namespace {
 
-// A plain configuration with calibration data in words 0 and 2 and an odd word 8.
-constexpr meter::Words kMeterWords = {7,     0,     8300,  2049,  128,   2,     3048,  2948,
-                                     48879, 10000, 12000, 10000, 12000, 11000, 10900, 1};
+using zor::test::kMeterWords;
 
 const char *const kWritingBack = "writing its words as found back";
 const char *const kGivenBack = "the meter holds its words as found again";

@@ -1,6 +1,7 @@
 // zorcfg --json against the JSON Schema in the tree, written from the README: real outputs of
 // every command, done and failed, checked by an independent validator (python3-jsonschema).
 #include "VirtualEnvironment.h"
+#include "tests/support/MeterWords.h"
 
 #include "config/Numbers.h"
 #include "tests/support/TestSupport.h"
@@ -21,9 +22,7 @@ namespace {
 const QString kSchema = QStringLiteral(ZOR_SOURCE_DIR "/cli/zorcfg.schema.json");
 const QString kChecker = QStringLiteral(ZOR_SOURCE_DIR "/tests/cli/check_json_schema.py");
 
-// A meter holding a plain configuration with calibration data in words 0 and 2.
-constexpr meter::Words kMeterWords = {7,     0,     8300,  2049,  128,   2,     3048,  2948,
-                                      48879, 10000, 12000, 10000, 12000, 11000, 10900, 1};
+using zor::test::kMeterWords;
 meter::Words garbled()
 {
     meter::Words w = kMeterWords;

@@ -1,6 +1,7 @@
 // zorcfg in-process: arguments, show against the scaling examples, and every device command
 // against the virtual meter on the virtual clock.
 #include "VirtualEnvironment.h"
+#include "tests/support/MeterWords.h"
 
 #include "cli/QtEnvironment.h"
 #include "cli/Zorcfg.h"
@@ -36,10 +37,7 @@ namespace {
 
 using Changes = std::map<int, QString>; // line number → text
 
-// A meter holding a plain configuration (DP2, 0 … 20 onto 0 … 2000, contact 1000 / 900),
-// calibration data in words 0 and 2 and an odd word 8.
-constexpr meter::Words kMeterWords = {7,     0,     8300,  2049,  128,   2,     3048,  2948,
-                                     48879, 10000, 12000, 10000, 12000, 11000, 10900, 1};
+using zor::test::kMeterWords;
 // The settings lines of that configuration.
 const Changes kMeterConfiguration{{3, "2"}, {12, " 1000"}, {13, "  900"}};
 

@@ -3,6 +3,7 @@
 #include "config/Numbers.h"
 #include "config/Record.h"
 #include "tests/support/RecordingEffects.h"
+#include "tests/support/RowName.h"
 #include "tests/support/TestSupport.h"
 #include "config/Scaling.h"
 #include "texts/TextTable.h"
@@ -74,11 +75,7 @@ inline void setPoints(Record &r, const char *skalin1, const char *skalout1, cons
     r.skalout2 = padField(QString::fromUtf8(skalout2));
 }
 
-// Row names of parameterised tables, in test names and in failure reports.
-struct RowName
-{
-    template <class Info> std::string operator()(const Info &info) const { return info.param.name; }
-};
+using zor::test::RowName;
 
 template <class Row>
 requires requires(const Row &row)

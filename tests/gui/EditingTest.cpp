@@ -145,7 +145,7 @@ TEST_F(EditingTest, LogoDoubleClickBeepsOnceAndOpensTheWebAddress)
     EXPECT_EQ(m_desktop.beeps, 0);
     EXPECT_TRUE(m_desktop.urls.isEmpty());
     QTest::mouseDClick(logo, Qt::LeftButton);
-    EXPECT_EQ(m_desktop.events, (QStringList{QStringLiteral("beep"),
+    EXPECT_EQ(m_desktop.events, (QStringList{QStringLiteral("<beep>"),
                                               QStringLiteral("url: ") + QString(zor::kMakerWebAddress)}));
     EXPECT_EQ(logo->toolTip(), QString(zor::kMakerWebAddress));
 }

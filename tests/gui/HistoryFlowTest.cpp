@@ -2,6 +2,7 @@
 // words back after a yes, the history window shows a task and hands its words over, and the
 // read-back option is kept per user.
 #include "tests/gui/MainWindowFixture.h"
+#include "tests/support/MeterWords.h"
 
 #include "gui/HistoryWindow.h"
 #include "gui/TaskDialog.h"
@@ -14,8 +15,7 @@
 
 namespace {
 
-constexpr std::array<quint16, 16> kMeterWords = {7,     0,     8300,  2049,  128,   2,     3048,  2948,
-                                                 48879, 10000, 12000, 10000, 12000, 11000, 10900, 1};
+using zor::test::kMeterWords;
 const QByteArray kState = "4824-1\r\nV6.0\r\nCOM1\r\n4\r\n1\r\n    4\r\n    0\r\n   20\r\n 1000\r\n"
                           "   12\r\ndevice on\r\nsignal on\r\n  800\r\n  700\r\ngwinv\r\n+\r\n0\r\n\r\n\r\n\r\n";
 

@@ -1,5 +1,6 @@
 // What a meter can hold: the values a write is made from, and the words a read brings back.
 #include "meter/MeterLimits.h"
+#include "tests/support/MeterWords.h"
 #include "config/Contact.h"
 #include "config/FieldRules.h"
 #include "config/Numbers.h"
@@ -376,8 +377,7 @@ struct ReadCase
 TEST_F(MeterLimits, WordsNoConfiguredMeterHoldsAreNamedAfterARead)
 {
     // DP2, 0 … 20 onto 0 … 2000, contact 1000 / 900, calibrated.
-    const meter::Words plain = {7,     0,     8300,  2049,  128,   2,     3048,  2948,
-                               48879, 10000, 12000, 10000, 12000, 11000, 10900, 1};
+    const meter::Words plain = zor::test::kMeterWords;
     const ReadCase cases[] = {
         {"plain", 0, 7, nullptr},
         {"decimal point 255", 5, 255, "(DecimalPoint, word 5)"},

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "config/Record.h"
+#include "tests/support/RowName.h"
 #include "tests/support/RecordingEffects.h"
 
 #include <QStringList>
-#include <cctype>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -40,16 +40,5 @@ inline void PrintTo(const Fields &f, std::ostream *os)
         *os << '"' << t.toStdString() << "\" ";
 }
 
-// Test names for table rows: the row's name with every other character as '_'.
-struct RowName
-{
-    template <class Row> std::string operator()(const ::testing::TestParamInfo<Row> &info) const
-    {
-        std::string n = info.param.name;
-        for (char &ch : n)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return n;
-    }
-};
 
 } // namespace zor::test

@@ -18,14 +18,15 @@ inline void PrintTo(const QStringList &l, std::ostream *os)
 
 namespace zor::test {
 
-// A desktop without a person: counts beeps, records boxes, answers from a script.
+// A desktop without a person: counts beeps, records boxes, answers from a script. Its events
+// spell a beep "<beep>" as RecordingEffects does.
 class FakeDesktop : public Desktop
 {
 public:
     FakeDesktop();  // installs itself as the program's desktop
     ~FakeDesktop() override;
 
-    void beep() override { ++beeps; events << QStringLiteral("beep"); }
+    void beep() override { ++beeps; events << QStringLiteral("<beep>"); }
     void errorBox(const QString &message) override
     {
         errors << message;
