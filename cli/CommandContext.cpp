@@ -1,5 +1,6 @@
 #include "cli/CommandContext.h"
 
+#include "meter/FieldComparison.h"
 #include "meter/MeterLimits.h"
 #include "platform/Error.h"
 #include "texts/Phrase.h"
@@ -31,7 +32,7 @@ std::optional<SettingsFile> loadFile(Context &c, bool writes)
             throw Error(say(kNoScaling, 0).arg(c.o.file, T(Text::MathError)),
                         say(kNoScaling, 1).arg(c.o.file, T(Text::MathError)));
         try {
-            wordsToWrite(file.record);
+            meter::configurationWords(file.record);
         } catch (const Error &e) {
             throw e.prefixed(c.o.file + QStringLiteral(": "));
         }

@@ -16,11 +16,31 @@ namespace zor::history {
 
 namespace {
 
-constexpr int kSchemaVersion = 2; // 2: note
+constexpr int kSchemaVersion = 3; // 2: note; 3: the words expected and the job
 
-const char *const kColumns =
+const char *const kTaskColumns =
     "time_utc, utc_offset_s, program, task, port, device, done, failure, range_index, as_found, "
-    "as_left, as_left_ack, read_back, offset_reading, gain_reading, dig_path, dig_text, note";
+    "as_left, as_left_ack, read_back, offset_reading, gain_reading, dig_path, dig_text, note, "
+    "expected";
+// Typed in by the technician; the same order as jobValues.
+const char *const kJobColumns = "tag, serial_number, customer, location, technician, company, "
+                                "reference, reference_due";
+
+QStringList jobColumns()
+{
+    return QString::fromLatin1(kJobColumns).split(QStringLiteral(", "));
+}
+
+QString columns()
+{
+    return QLatin1String(kTaskColumns) + QStringLiteral(", ") + QLatin1String(kJobColumns);
+}
+
+QList<QVariant> jobValues(const JobInfo &job)
+{
+    return {job.tag,        job.serialNumber, job.customer,  job.location,
+            job.technician, job.company,      job.reference, job.referenceDue};
+}
 
 QString newConnectionName()
 {
@@ -75,6 +95,10 @@ TaskRecord recordOf(const QSqlQuery &q)
     r.digPath = q.value(c++).toString();
     r.digText = q.value(c++).toString();
     r.note = q.value(c++).toString();
+    r.expected = wordsOf(q.value(c++));
+    for (QString *text : {&r.job.tag, &r.job.serialNumber, &r.job.customer, &r.job.location,
+                          &r.job.technician, &r.job.company, &r.job.reference, &r.job.referenceDue})
+        *text = q.value(c++).toString();
     return r;
 }
 
@@ -134,6 +158,9 @@ void HistoryStore::open()
         db.close();
         fail(QStringLiteral("written by a newer program (version %1)").arg(version));
     }
+    // The table and its migration in one transaction: a step that fails leaves the file as it was.
+    const bool migrating = version < kSchemaVersion;
+    if (migrating) run(QStringLiteral("BEGIN IMMEDIATE"));
     run(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS tasks ("
         " id INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -141,9 +168,18 @@ void HistoryStore::open()
         " program TEXT NOT NULL, task TEXT NOT NULL, port TEXT, device TEXT,"
         " done INTEGER NOT NULL, failure TEXT, range_index INTEGER,"
         " as_found TEXT, as_left TEXT, as_left_ack INTEGER, read_back TEXT,"
-        " offset_reading INTEGER, gain_reading INTEGER, dig_path TEXT, dig_text TEXT, note TEXT)"));
-    if (version == 1) run(QStringLiteral("ALTER TABLE tasks ADD COLUMN note TEXT"));
-    if (version < kSchemaVersion) run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
+        " offset_reading INTEGER, gain_reading INTEGER, dig_path TEXT, dig_text TEXT, note TEXT,"
+        " expected TEXT, tag TEXT, serial_number TEXT, customer TEXT, location TEXT,"
+        " technician TEXT, company TEXT, reference TEXT, reference_due TEXT)"));
+    // A history of an earlier version keeps its records and gains the columns since.
+    if (version >= 1 && version < 2) run(QStringLiteral("ALTER TABLE tasks ADD COLUMN note TEXT"));
+    if (version >= 1 && version < 3)
+        for (const QString &column : QStringList{QStringLiteral("expected")} + jobColumns())
+            run(QStringLiteral("ALTER TABLE tasks ADD COLUMN %1 TEXT").arg(column));
+    if (migrating) {
+        run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
+        run(QStringLiteral("COMMIT"));
+    }
     m_open = true;
 }
 
@@ -153,16 +189,22 @@ qint64 HistoryStore::add(const TaskRecord &r)
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.transaction()) fail(db.lastError().text());
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO tasks (%1) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
-                  .arg(QLatin1String(kColumns)));
-    for (const QVariant &v :
-         {QVariant(r.timeUtc.toUTC().toString(Qt::ISODateWithMs)), QVariant(r.utcOffsetS),
-          QVariant(r.program), QVariant(taskKey(r.task)), QVariant(r.portName),
-          QVariant(r.device), QVariant(r.done), QVariant(r.failure),
-          r.rangeIndex < 0 ? QVariant() : QVariant(r.rangeIndex), wordsValue(r.asFound),
-          wordsValue(r.asLeft), QVariant(r.asLeftAcknowledged), wordsValue(r.readBack),
-          numberValue(r.offsetReading), numberValue(r.gainReading), QVariant(r.digPath),
-          QVariant(r.digText), QVariant(r.note)})
+    const QList<QVariant> values =
+        QList<QVariant>{QVariant(r.timeUtc.toUTC().toString(Qt::ISODateWithMs)),
+                        QVariant(r.utcOffsetS), QVariant(r.program), QVariant(taskKey(r.task)),
+                        QVariant(r.portName), QVariant(r.device), QVariant(r.done),
+                        QVariant(r.failure), r.rangeIndex < 0 ? QVariant() : QVariant(r.rangeIndex),
+                        wordsValue(r.asFound), wordsValue(r.asLeft), QVariant(r.asLeftAcknowledged),
+                        wordsValue(r.readBack), numberValue(r.offsetReading),
+                        numberValue(r.gainReading), QVariant(r.digPath), QVariant(r.digText),
+                        QVariant(r.note), wordsValue(r.expected)} +
+        jobValues(r.job);
+    QStringList marks;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        marks << QStringLiteral("?");
+    q.prepare(QStringLiteral("INSERT INTO tasks (%1) VALUES (%2)")
+                  .arg(columns(), marks.join(u',')));
+    for (const QVariant &v : values)
         q.addBindValue(v);
     if (!q.exec()) {
         const QString text = q.lastError().text();
@@ -183,7 +225,7 @@ QList<TaskRecord> HistoryStore::list(int limit)
     open();
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     if (!q.exec(QStringLiteral("SELECT id, %1 FROM tasks ORDER BY id DESC LIMIT %2")
-                    .arg(QLatin1String(kColumns))
+                    .arg(columns())
                     .arg(limit < 0 ? -1 : limit)))
         fail(q.lastError().text());
     QList<TaskRecord> records;
@@ -196,20 +238,55 @@ std::optional<TaskRecord> HistoryStore::find(qint64 id)
 {
     open();
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("SELECT id, %1 FROM tasks WHERE id = ?").arg(QLatin1String(kColumns)));
+    q.prepare(QStringLiteral("SELECT id, %1 FROM tasks WHERE id = ?").arg(columns()));
     q.addBindValue(id);
     if (!q.exec()) fail(q.lastError().text());
     if (!q.next()) return std::nullopt;
     return recordOf(q);
 }
 
-std::optional<qint64> HistoryStore::newestId()
+std::optional<qint64> HistoryStore::newestId(const QList<TaskName> &tasks)
 {
     open();
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    if (!q.exec(QStringLiteral("SELECT MAX(id) FROM tasks"))) fail(q.lastError().text());
+    QStringList keys;
+    for (TaskName task : tasks)
+        keys << u'\'' + taskKey(task) + u'\'';
+    const QString where =
+        tasks.isEmpty() ? QString() : QStringLiteral(" WHERE task IN (%1)").arg(keys.join(u','));
+    if (!q.exec(QStringLiteral("SELECT MAX(id) FROM tasks") + where)) fail(q.lastError().text());
     if (!q.next() || q.value(0).isNull()) return std::nullopt;
     return q.value(0).toLongLong();
+}
+
+QList<TaskRecord> HistoryStore::range(qint64 from, qint64 to)
+{
+    open();
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("SELECT id, %1 FROM tasks WHERE id BETWEEN ? AND ? ORDER BY id")
+                  .arg(columns()));
+    q.addBindValue(from);
+    q.addBindValue(to);
+    if (!q.exec()) fail(q.lastError().text());
+    QList<TaskRecord> records;
+    while (q.next())
+        records << recordOf(q);
+    return records;
+}
+
+void HistoryStore::setJob(qint64 id, const JobInfo &job)
+{
+    open();
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    QStringList assignments;
+    for (const QString &column : jobColumns())
+        assignments << column + QStringLiteral(" = ?");
+    q.prepare(QStringLiteral("UPDATE tasks SET %1 WHERE id = ?").arg(assignments.join(u',')));
+    for (const QVariant &v : jobValues(job))
+        q.addBindValue(v);
+    q.addBindValue(id);
+    if (!q.exec()) fail(q.lastError().text());
+    if (q.numRowsAffected() != 1) fail(QStringLiteral("no record %1").arg(id));
 }
 
 } // namespace zor::history

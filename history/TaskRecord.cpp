@@ -1,5 +1,7 @@
 #include "history/TaskRecord.h"
 
+#include "platform/Error.h"
+#include "platform/UserSettings.h"
 #include "texts/Phrase.h"
 
 #include <QStringList>
@@ -25,6 +27,11 @@ constexpr TaskNames kTasks[] = {
 
 constexpr Phrase kDone{"erledigt", "done"};
 constexpr Phrase kFailed{"fehlgeschlagen", "failed"};
+constexpr Phrase kCannotKeep{"Techniker und Firma lassen sich nicht speichern: %1",
+                             "technician and company cannot be kept: %1"};
+
+const QString kTechnicianKey = QStringLiteral("job/technician");
+const QString kCompanyKey = QStringLiteral("job/company");
 
 } // namespace
 
@@ -63,10 +70,34 @@ std::optional<meter::Words> wordsFromText(const QString &text)
     return words;
 }
 
+JobInfo userJob()
+{
+    const auto settings = userSettings();
+    JobInfo job;
+    job.technician = settings->value(kTechnicianKey).toString();
+    job.company = settings->value(kCompanyKey).toString();
+    return job;
+}
+
+void rememberUser(const JobInfo &job)
+{
+    const auto settings = userSettings();
+    settings->setValue(kTechnicianKey, job.technician);
+    settings->setValue(kCompanyKey, job.company);
+    settings->sync();
+    if (settings->status() == QSettings::NoError) return;
+    throw Error(say(kCannotKeep, 0).arg(settings->fileName()),
+                say(kCannotKeep, 1).arg(settings->fileName()));
+}
+
 QString timeText(const TaskRecord &record)
 {
     const QDateTime local = record.localTime();
-    return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + local.timeZoneAbbreviation();
+    const int minutes = qAbs(record.utcOffsetS) / 60;
+    const QLatin1Char zero('0');
+    return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) +
+           (record.utcOffsetS < 0 ? u'-' : u'+') +
+           QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, zero).arg(minutes % 60, 2, 10, zero);
 }
 
 QString resultText(const TaskRecord &record)

@@ -16,6 +16,29 @@ std::optional<TaskName> taskFromKey(const QString &key);
 // The task as the windows and the report name it, in the current language.
 QString taskTitle(TaskName task);
 
+// The instrument and the job a task was done for, as a technician types them in. Technician
+// and company are kept per user (userJob); the others belong to one record.
+struct JobInfo
+{
+    QString tag;          // the instrument's tag at the plant: "LT-301"
+    QString serialNumber; // the meter's serial number from its label (the words carry none)
+    QString customer;
+    QString location;
+    QString technician;
+    QString company;
+    QString reference;    // the reference standard a calibration was made with
+    QString referenceDue; // its calibration due date, as typed
+
+    bool isEmpty() const { return *this == JobInfo{}; }
+    bool operator==(const JobInfo &) const = default;
+};
+
+// The technician and company this user gave last (the rest empty).
+JobInfo userJob();
+// Keeps the job's technician and company for this user. Throws zor::Error when the settings
+// cannot be written.
+void rememberUser(const JobInfo &job);
+
 // One device task of zor48x24 or zorcfg: what the meter held before and after it.
 struct TaskRecord
 {
@@ -38,6 +61,10 @@ struct TaskRecord
     QString digPath; // the .dig file of the task, when there is one
     QString digText; // its lines as they were then
     QString note;    // what the program said about the words left (thresholds it limited)
+    // What the configuration the task was checked against asks the meter to hold: the words a
+    // write of it sends (the file's, or the window's). None when the task has no file.
+    std::optional<meter::Words> expected;
+    JobInfo job;
 
     QDateTime localTime() const { return timeUtc.toOffsetFromUtc(utcOffsetS); }
 };
@@ -45,7 +72,7 @@ struct TaskRecord
 // The words from meter::wordsText's "7 0 8300 …"; nullopt for anything else.
 std::optional<meter::Words> wordsFromText(const QString &text);
 
-// "2024-05-06 10:00:00 +02:00" local time with its offset.
+// "2024-05-06 10:00:00 +02:00": local time with its offset from UTC.
 QString timeText(const TaskRecord &record);
 // "erledigt" or "fehlgeschlagen: …" in the current language.
 QString resultText(const TaskRecord &record);

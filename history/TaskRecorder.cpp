@@ -19,7 +19,10 @@ TaskName nameOf(tasks::TaskKind kind)
     case tasks::TaskKind::Read:
         return TaskName::Read;
     case tasks::TaskKind::Write:
+    case tasks::TaskKind::WriteAndCheck:
         return TaskName::Write;
+    case tasks::TaskKind::Verify:
+        return TaskName::Verify;
     case tasks::TaskKind::CalibrateAndWrite:
         return TaskName::Calibrate;
     case tasks::TaskKind::Restore:
@@ -55,6 +58,8 @@ void TaskRecorder::taskStarted(tasks::TaskKind kind)
     r.rangeIndex = c.rangeIndex;
     r.digPath = c.digPath;
     r.digText = fileText(c.digPath);
+    r.expected = c.expected;
+    r.job = c.job;
     const QDateTime now = m_now();
     r.timeUtc = now.toUTC();
     r.utcOffsetS = now.offsetFromUtc();

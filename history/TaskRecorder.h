@@ -19,8 +19,10 @@ struct TaskContext
     QString portName;
     QString device;
     int rangeIndex = -1;
-    QString digPath;                  // the .dig file of the task, if any
-    std::optional<TaskName> taskName; // instead of the sequence's kind (zorcfg verify)
+    QString digPath;                      // the .dig file of the task, if any
+    std::optional<TaskName> taskName;     // instead of the sequence's kind (zorcfg verify)
+    std::optional<meter::Words> expected; // what the task is checked against (TaskRecord)
+    JobInfo job;
 };
 
 // Keeps one record per device task: observes the sequence and stores the record once, at the

@@ -8,7 +8,10 @@
 namespace zor::tasks {
 
 // Restore: write recorded words back exactly (calibration words included) and read them back.
-enum class TaskKind : quint8 { Read, Write, CalibrateAndWrite, Restore };
+// Verify: read the meter (its words go back unchanged, as a read gives them back) and compare it
+// with the request's configuration. WriteAndCheck: write the configuration, read the meter back
+// and compare it with the words written and the configuration.
+enum class TaskKind : quint8 { Read, Write, CalibrateAndWrite, Restore, Verify, WriteAndCheck };
 
 // The two readings of a calibration.
 enum class CalibrationStep : quint8 { Offset, Gain };

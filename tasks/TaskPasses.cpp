@@ -117,7 +117,14 @@ void TaskSequence::evaluateWritePass(bool ok)
             }
         }
         break;
+    case TaskKind::Verify:
+        if (ok) {
+            clearMessages();
+            if (!tellCheck(m_meter.asFound.value_or(meter::Words{}))) setVerdict(Verdict::Failed);
+        }
+        break;
     case TaskKind::Write:
+    case TaskKind::WriteAndCheck:
         if (ok && m_verify) {
             m_readBackNext = true;
             enter(Phase::Pausing);
@@ -179,6 +186,7 @@ void TaskSequence::startWritePass()
     Step step = Step::Configure;
     switch (m_state.kind) {
     case TaskKind::Read: // the words just read go back unchanged
+    case TaskKind::Verify:
         step = Step::Reprogram;
         break;
     case TaskKind::CalibrateAndWrite:
@@ -193,6 +201,7 @@ void TaskSequence::startWritePass()
         m_block.ParamWords = m_request.restoreWords;
         break;
     case TaskKind::Write:
+    case TaskKind::WriteAndCheck:
         refuseUnwritable();
         meter::EncodeConfiguration(m_block, record());
         break;

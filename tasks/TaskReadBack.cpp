@@ -4,6 +4,8 @@
 
 #include "link/Link.h"
 #include "link/TransferCycle.h"
+#include "meter/FieldComparison.h"
+#include "meter/MeterLimits.h"
 #include "tasks/TaskTexts.h"
 #include "texts/Phrase.h"
 #include "texts/TextTable.h"
@@ -18,6 +20,10 @@ constexpr Phrase kReadBackEqual{"Zurückgelesen: alle 16 Wörter wie geschrieben
                                 "read back: all 16 words as written"};
 constexpr Phrase kReadBackDiffers{"Fehler: das Gerät hat nicht alle Wörter gespeichert!",
                                   "error: the device did not store every word!"};
+constexpr Phrase kHoldsFile{"Geprüft: das Gerät enthält die Konfiguration der Datei.",
+                            "checked: the device holds the configuration of the file"};
+constexpr Phrase kDiffersFromFile{"Das Gerät weicht in %1 Wert(en) von der Datei ab:",
+                                  "the device differs from the file in %1 value(s):"};
 
 } // namespace
 
@@ -50,6 +56,13 @@ void TaskSequence::evaluateReadBack()
     const meter::Words written = m_meter.written.value_or(meter::Words{});
     const QStringList differences = meter::wordDifferences(written, back.ReadWords);
     clearMessages();
+    if (m_state.kind == TaskKind::WriteAndCheck && !tellCheck(back.ReadWords)) {
+        setVerdict(Verdict::Failed);
+        enter(Phase::Finished);
+        endTask(false, zor::say(kDiffersFromFile)
+                           .arg(meter::fieldDifferences(m_expected, back.ReadWords).size()));
+        return;
+    }
     if (!differences.isEmpty()) {
         setVerdict(Verdict::Failed);
         tell(MessageKind::Result, zor::say(kReadBackDiffers));
@@ -67,6 +80,8 @@ void TaskSequence::evaluateReadBack()
     case TaskKind::CalibrateAndWrite:
         tell(MessageKind::Result, T(Text::CalibrationSucceeded));
         break;
+    case TaskKind::WriteAndCheck:
+        break; // the check said it
     default:
         tell(MessageKind::Result, T(Text::WriteSucceeded));
         break;
@@ -74,6 +89,19 @@ void TaskSequence::evaluateReadBack()
     tell(MessageKind::Result, zor::say(kReadBackEqual));
     enter(Phase::Finished);
     endTask(true);
+}
+
+bool TaskSequence::tellCheck(const meter::Words &meter)
+{
+    const QList<meter::FieldDifference> differences = meter::fieldDifferences(m_expected, meter);
+    if (differences.isEmpty()) {
+        tell(MessageKind::Result, zor::say(kHoldsFile));
+        return true;
+    }
+    tell(MessageKind::Result, zor::say(kDiffersFromFile).arg(differences.size()));
+    for (const meter::FieldDifference &d : differences)
+        tell(MessageKind::Result, d.line(Language));
+    return false;
 }
 
 } // namespace zor::tasks

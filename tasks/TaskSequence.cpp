@@ -5,6 +5,7 @@
 
 #include "link/Link.h"
 #include "link/TransferCycle.h"
+#include "meter/FieldComparison.h"
 #include "platform/Error.h"
 #include "platform/Language.h"
 #include "texts/Phrase.h"
@@ -84,9 +85,10 @@ void TaskSequence::start()
     m_taskRunning = true;
     m_meter = {};
     m_failure.clear();
-    // A restore always reads back; the other writing tasks when asked to.
-    m_verify = m_state.kind == TaskKind::Restore ||
-               (m_state.kind != TaskKind::Read && m_request.verifyAfterWrite);
+    // A restore and a write-and-check always read back; the other writing tasks when asked to.
+    m_verify = m_state.kind == TaskKind::Restore || m_state.kind == TaskKind::WriteAndCheck ||
+               (m_state.kind != TaskKind::Read && m_state.kind != TaskKind::Verify &&
+                m_request.verifyAfterWrite);
     notify([this](TaskObserver &o) { o.taskStarted(m_state.kind); });
     runStep([this] { startTask(); });
 }
@@ -227,8 +229,12 @@ void TaskSequence::refuseUnwritable()
 void TaskSequence::startTask()
 {
     // Nothing is sent, not even the read pass, for a configuration the meter cannot hold.
-    if (m_state.kind == TaskKind::Write || m_state.kind == TaskKind::CalibrateAndWrite)
+    const TaskKind kind = m_state.kind;
+    if (kind == TaskKind::Write || kind == TaskKind::CalibrateAndWrite ||
+        kind == TaskKind::WriteAndCheck)
         refuseUnwritable();
+    if (kind == TaskKind::Verify || kind == TaskKind::WriteAndCheck)
+        m_expected = meter::configurationWords(record());
     clearMessages();
     tellWithPort(MessageKind::Pass, Text::ReadingFrom);
     setStep(Step::Read);

@@ -24,7 +24,8 @@ namespace zor::tasks {
 struct TaskRequest
 {
     TaskKind kind = TaskKind::Read;
-    // Encoded for a write, decoded into after a read; current until the task is closed.
+    // Encoded for a write, decoded into after a read, compared with by a check; current until
+    // the task is closed.
     config::Record *record = nullptr;
     config::Effects *effects = nullptr; // the decode's memo lines and beeps
     meter::Words restoreWords{};        // what a restore writes
@@ -117,6 +118,9 @@ private:
     // The read-back and the restore (TaskReadBack.cpp).
     void startReadBack();
     void evaluateReadBack();
+    // A check against the request's configuration (Verify, WriteAndCheck): its result lines;
+    // false when the meter differs.
+    bool tellCheck(const meter::Words &meter);
 
     // The calibration (TaskCalibration.cpp).
     void calibrationStep();
@@ -135,6 +139,7 @@ private:
     meter::DeviceBlock m_block;
     std::optional<meter::Words> m_giveBack;
     QString m_failure;              // the last failed check line
+    meter::Words m_expected{};      // what a check compares the meter with
     qint64 m_reading = 0;           // the reading taken
     bool m_firstPass = false;       // from the reset until the write pass has started
     bool m_gainStep = false;        // the offset reading is confirmed
