@@ -14,8 +14,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QXmlStreamWriter>
 
@@ -27,16 +25,6 @@ constexpr Phrase kNotWritten{"Bericht %1 kann nicht geschrieben werden", "cannot
 constexpr int kDpi = 300;
 const QMarginsF kMargins(20, 15, 20, 12); // [mm]
 constexpr double kFooterMm = 8.0;
-
-// A paragraph is never split between two pages: a page draws whole paragraphs only, so no line
-// is on a page twice (once visible, once clipped but found by a search in the PDF).
-void keepParagraphsWhole(QTextDocument &doc)
-{
-    QTextBlockFormat whole;
-    whole.setNonBreakableLines(true);
-    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
-        QTextCursor(block).mergeBlockFormat(whole);
-}
 
 // The object "n 0 obj" of a PDF: where its dictionary begins and where it ends.
 struct PdfObject
@@ -159,8 +147,9 @@ void writePdf(const std::vector<PdfPart> &parts, const PdfMetadata &metadata, co
         const QRectF body(0, 0, writer.width(), writer.height() - kFooterMm * mm);
         int pages = 0;
         for (const PdfPart &part : parts) {
-            keepParagraphsWhole(*part.document);
             part.document->documentLayout()->setPaintDevice(&writer);
+            // With a page height the layout moves a line or a table row that would cross a page's
+            // end onto the next page: each page is drawn whole from its own part.
             part.document->setPageSize(body.size());
             pages += part.document->pageCount();
         }
