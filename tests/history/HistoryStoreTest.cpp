@@ -25,6 +25,11 @@ TaskRecord fullRecord()
     r.failure = QStringLiteral("Fehler Empfang");
     r.rangeIndex = 4;
     r.note = QStringLiteral("Grenzwert ON (RelaisOn) = 9999 …: Wort 6 = 65535 geschrieben");
+    r.expected = *r.asLeft;
+    r.job = {QStringLiteral("LT-301"),        QStringLiteral("2024-0815"),
+             QStringLiteral("Stadtwerke"),    QStringLiteral("Pumpwerk 3"),
+             QStringLiteral("A. Muster"),     QStringLiteral("Muster GmbH"),
+             QStringLiteral("Fluke 726 #88"), QStringLiteral("2027-03-01")};
     return r;
 }
 
@@ -48,6 +53,8 @@ void expectSame(const TaskRecord &a, const TaskRecord &b)
     EXPECT_EQ(a.digPath, b.digPath);
     EXPECT_EQ(a.digText, b.digText);
     EXPECT_EQ(a.note, b.note);
+    EXPECT_EQ(a.expected, b.expected);
+    EXPECT_EQ(a.job, b.job);
 }
 
 TEST(HistoryStore, ARecordComesBackAsItWentIn)
@@ -125,14 +132,42 @@ TEST(HistoryStore, AnOlderDatabaseGainsTheNoteAndKeepsItsRecords)
     expectSame(all[0], full);
     EXPECT_EQ(all[1].program, QStringLiteral("zor48x24"));
     EXPECT_TRUE(all[1].note.isEmpty());
+    EXPECT_FALSE(all[1].expected);
+    EXPECT_TRUE(all[1].job.isEmpty());
+}
+
+// The report's choices: the newest task of some kinds, a range of IDs, a job typed in later.
+TEST(HistoryStore, FindsTheNewestOfSomeTasksARangeAndKeepsAJobTypedLater)
+{
+    QTemporaryDir dir;
+    HistoryStore store(dir.filePath(QStringLiteral("history.sqlite")));
+    TaskRecord r = fullRecord();
+    r.task = TaskName::Write;
+    const qint64 write = store.add(r);
+    r.task = TaskName::Verify;
+    const qint64 verify = store.add(r);
+    EXPECT_EQ(store.newestId(), verify);
+    EXPECT_EQ(store.newestId({TaskName::Write, TaskName::Calibrate}), write);
+    EXPECT_FALSE(store.newestId({TaskName::Restore}));
+    EXPECT_EQ(store.range(write, verify).size(), 2);
+    EXPECT_EQ(store.range(verify, verify + 5).size(), 1);
+
+    JobInfo job;
+    job.tag = QStringLiteral("LT-302");
+    store.setJob(write, job);
+    EXPECT_EQ(store.find(write)->job, job);
+    EXPECT_EQ(store.find(verify)->job, fullRecord().job) << "the other record keeps its job";
+    EXPECT_THROW(store.setJob(verify + 1, job), Error);
 }
 
 TEST(HistoryStore, WordsAsTextRejectAnythingButSixteenWords)
 {
     EXPECT_EQ(wordsFromText(meter::wordsText(test::kFoundWords)), test::kFoundWords);
-    for (const char *bad : {"", "1 2 3", "7 0 8300 2049 128 2 3048 2948 48879 10000 12000 10000 12000 11000 10900 65536",
-                            "7 0 8300 2049 128 2 3048 2948 48879 10000 12000 10000 12000 11000 10900 x",
-                            "7 0 8300 2049 128 2 3048 2948 48879 10000 12000 10000 12000 11000 10900 1 1"})
+    for (const char *bad :
+         {"", "1 2 3",
+          "7 0 8300 2049 128 2 3048 2948 48879 10000 12000 10000 12000 11000 10900 65536",
+          "7 0 8300 2049 128 2 3048 2948 48879 10000 12000 10000 12000 11000 10900 x",
+          "7 0 8300 2049 128 2 3048 2948 48879 10000 12000 10000 12000 11000 10900 1 1"})
         EXPECT_FALSE(wordsFromText(QString::fromLatin1(bad))) << bad;
 }
 
