@@ -61,6 +61,8 @@ PortAssignmentWindow::PortAssignmentWindow(zor::Scheduler &scheduler,
     m_browse = {ui.browse1, ui.browse2, ui.browse3, ui.browse4};
     m_test = {ui.test1, ui.test2, ui.test3, ui.test4};
     m_opens = {ui.opens1, ui.opens2, ui.opens3, ui.opens4};
+    for (QPushButton *browse : m_browse)
+        browse->setMaximumWidth(browse->sizeHint().height() * 2);
     for (QComboBox *box : m_device) {
         box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         // Any device can be typed: a pseudo-terminal, an adapter the catalogue misses.

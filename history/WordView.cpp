@@ -26,9 +26,9 @@ constexpr Phrase kInput2{"Eingangssignal 2", "input signal 2"};
 constexpr Phrase kDisplay2{"Anzeige 2", "display 2"};
 constexpr Phrase kZero{"Nullpunkt: Anzeige bei Eingang 0 (Wort 1)", "zero: display at input 0 (word 1)"};
 constexpr Phrase kSlope{"Steigung (Wort 3)", "slope (word 3)"};
-constexpr Phrase kPerUnit{"%1 je %2 (Wort 3 = %3)", "%1 per %2 (word 3 = %3)"};
-constexpr Phrase kPerSpan{"%1 je 1/2000 des Bereichs (Wort 3 = %2)",
-                          "%1 per 1/2000 of the range (word 3 = %2)"};
+constexpr Phrase kPerUnit{"%1 je %2 (%3)", "%1 per %2 (%3)"};
+constexpr Phrase kPerSpan{"%1 je 1/2000 des Bereichs (%2)",
+                          "%1 per 1/2000 of the range (%2)"};
 constexpr Phrase kContactOn{"Grenzwert EIN", "limit ON"};
 constexpr Phrase kContactOff{"Grenzwert AUS", "limit OFF"};
 constexpr Phrase kSwitchesOn{"Kontakt schaltet ein bei (Wort 6)", "contact switches on at (word 6)"};

@@ -153,7 +153,7 @@ TEST_F(Commissioning, FromTheDeviceToTheReportInTheWindowAlone)
     ASSERT_FALSE(text.isEmpty()) << "pdftotext (poppler-utils) reads " << report.toStdString();
     for (const char *part :
          {"PRÜFERGEBNIS: BESTANDEN", "Nullpunkt: Anzeige bei Eingang 0 (Wort 1) 0 -250",
-          "(Wort 3 = 2048)", "(Wort 3 = 1281) ≠", "Dezimalpunkt keiner (8888) keiner (8888)",
+          "Steigung (Wort 3) 100 je mA (2048) 62,549 je mA (1281)", "Dezimalpunkt keiner (8888) keiner (8888)",
           "% 4 mA 400 aus 0 aus ≠", "% 8 mA 800 aus 250", "% 12 mA 1200 aus 501",
           "% 16 mA 1600 aus 751", "% 20 mA 2000 ein 1001", "Seite 1 von 2"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();

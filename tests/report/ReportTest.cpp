@@ -70,7 +70,7 @@ TEST_F(Report, TheTextHoldsTheFiguresInTheProgramsLanguage)
           QStringLiteral("VERDICT: NOT CHECKED"), QStringLiteral("calibrate and write"),
           QStringLiteral("Configuration as Found and as Left"), QStringLiteral("Test Inputs"),
           QStringLiteral("8300 (× 1.0132)|8200 (× 1.001)|≠"),
-          QStringLiteral("Slope (word 3)|1.0005 per mA (word 3 = 2049)"),
+          QStringLiteral("Slope (word 3)|1.0005 per mA (2049)"),
           QStringLiteral("0 %|0 mA|0,00|off|0,00|off"), QStringLiteral("Signature: ____"),
           QStringLiteral("Configuration file:|/tmp/tank3.dig")}},
     };
@@ -92,7 +92,7 @@ TEST_F(Report, AChangedBehaviourShowsWhereTheScalingPointsDoNot)
     for (const char *part : {"VERDICT: PASSED", "Input signal 1|4 mA|4 mA||",
                              "Display 2|1000|1000||",
                              "Zero: display at input 0 (word 1)|0|-250|≠",
-                             "(word 3 = 2048)|", "(word 3 = 1281)|≠", "Decimal point|none (8888)",
+                             "Slope (word 3)|100 per mA (2048)|62.549 per mA (1281)|≠", "Decimal point|none (8888)",
                              "0 %|4 mA|400|", "|0|", "25 %|8 mA|800|", "|250|",
                              "50 %|12 mA|1200|", "|501|", "75 %|16 mA|1600|", "|751|",
                              "100 %|20 mA|2000|", "|1000|"})
