@@ -108,6 +108,7 @@ private:
     bool m_stalled = false;
     bool m_verify = false;
     QString m_inputStop; // why the readings stopped
+    tasks::TaskFailure m_inputStopCoded; // the same in both languages, for the history
 };
 
 } // namespace zor::cli

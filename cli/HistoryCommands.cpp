@@ -60,6 +60,19 @@ QJsonValue numberValue(const std::optional<qint64> &n)
 
 } // namespace
 
+namespace {
+
+// Why a task failed as a code with its values, and said in the reader's language.
+QJsonValue failureJson(const history::TaskRecord &r)
+{
+    if (r.done || !r.failureCode) return QJsonValue::Null;
+    return QJsonObject{{QStringLiteral("code"), r.failureCode->key()},
+                       {QStringLiteral("values"), QJsonArray::fromStringList(r.failureCode->values)},
+                       {QStringLiteral("text"), r.failureCode->text(Language)}};
+}
+
+} // namespace
+
 QJsonObject recordJson(const history::TaskRecord &r)
 {
     return QJsonObject{
@@ -71,6 +84,7 @@ QJsonObject recordJson(const history::TaskRecord &r)
         {QStringLiteral("device"), r.device},
         {QStringLiteral("result"), r.done ? QStringLiteral("done") : QStringLiteral("failed")},
         {QStringLiteral("failure"), r.done ? QJsonValue(QJsonValue::Null) : QJsonValue(r.failure)},
+        {QStringLiteral("failureCode"), failureJson(r)},
         {QStringLiteral("range"), r.rangeIndex < 0 ? QJsonValue(QJsonValue::Null)
                                                    : QJsonValue(history::rangeText(r.rangeIndex))},
         {QStringLiteral("asFound"), wordsValue(r.asFound)},

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -16,12 +18,13 @@ namespace zor::history {
 
 namespace {
 
-constexpr int kSchemaVersion = 3; // 2: note; 3: the words expected and the job
+// 2: note; 3: the words expected and the job; 4: the failure as a code with its values
+constexpr int kSchemaVersion = 4;
 
 const char *const kTaskColumns =
     "time_utc, utc_offset_s, program, task, port, device, done, failure, range_index, as_found, "
     "as_left, as_left_ack, read_back, offset_reading, gain_reading, dig_path, dig_text, note, "
-    "expected";
+    "expected, failure_code, failure_values";
 // Typed in by the technician; the same order as jobValues.
 const char *const kJobColumns = "tag, serial_number, customer, location, technician, company, "
                                 "reference, reference_due";
@@ -40,6 +43,18 @@ QList<QVariant> jobValues(const JobInfo &job)
 {
     return {job.tag,        job.serialNumber, job.customer,  job.location,
             job.technician, job.company,      job.reference, job.referenceDue};
+}
+
+QVariant failureCodeValue(const TaskRecord &r)
+{
+    return r.failureCode ? QVariant(r.failureCode->key()) : QVariant();
+}
+
+QVariant failureValuesValue(const TaskRecord &r)
+{
+    if (!r.failureCode) return {};
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(r.failureCode->values))
+                                 .toJson(QJsonDocument::Compact));
 }
 
 QString newConnectionName()
@@ -96,6 +111,12 @@ TaskRecord recordOf(const QSqlQuery &q)
     r.digText = q.value(c++).toString();
     r.note = q.value(c++).toString();
     r.expected = wordsOf(q.value(c++));
+    const QString code = q.value(c++).toString();
+    const QJsonArray values = QJsonDocument::fromJson(q.value(c++).toString().toUtf8()).array();
+    QStringList texts;
+    for (const QJsonValue &v : values)
+        texts << v.toString();
+    r.failureCode = tasks::TaskFailure::fromKey(code, texts);
     for (QString *text : {&r.job.tag, &r.job.serialNumber, &r.job.customer, &r.job.location,
                           &r.job.technician, &r.job.company, &r.job.reference, &r.job.referenceDue})
         *text = q.value(c++).toString();
@@ -170,12 +191,17 @@ void HistoryStore::open()
         " as_found TEXT, as_left TEXT, as_left_ack INTEGER, read_back TEXT,"
         " offset_reading INTEGER, gain_reading INTEGER, dig_path TEXT, dig_text TEXT, note TEXT,"
         " expected TEXT, tag TEXT, serial_number TEXT, customer TEXT, location TEXT,"
-        " technician TEXT, company TEXT, reference TEXT, reference_due TEXT)"));
+        " technician TEXT, company TEXT, reference TEXT, reference_due TEXT,"
+        " failure_code TEXT, failure_values TEXT)"));
     // A history of an earlier version keeps its records and gains the columns since.
     if (version >= 1 && version < 2) run(QStringLiteral("ALTER TABLE tasks ADD COLUMN note TEXT"));
     if (version >= 1 && version < 3)
         for (const QString &column : QStringList{QStringLiteral("expected")} + jobColumns())
             run(QStringLiteral("ALTER TABLE tasks ADD COLUMN %1 TEXT").arg(column));
+    // Records kept before keep their failure's text and have no code.
+    if (version >= 1 && version < 4)
+        for (const char *column : {"failure_code", "failure_values"})
+            run(QStringLiteral("ALTER TABLE tasks ADD COLUMN %1 TEXT").arg(QLatin1String(column)));
     if (migrating) {
         run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
         run(QStringLiteral("COMMIT"));
@@ -197,7 +223,8 @@ qint64 HistoryStore::add(const TaskRecord &r)
                         wordsValue(r.asFound), wordsValue(r.asLeft), QVariant(r.asLeftAcknowledged),
                         wordsValue(r.readBack), numberValue(r.offsetReading),
                         numberValue(r.gainReading), QVariant(r.digPath), QVariant(r.digText),
-                        QVariant(r.note), wordsValue(r.expected)} +
+                        QVariant(r.note), wordsValue(r.expected), failureCodeValue(r),
+                        failureValuesValue(r)} +
         jobValues(r.job);
     QStringList marks;
     for (qsizetype i = 0; i < values.size(); ++i)

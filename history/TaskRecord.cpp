@@ -103,8 +103,9 @@ QString timeText(const TaskRecord &record)
 QString resultText(const TaskRecord &record)
 {
     if (record.done) return say(kDone);
-    return record.failure.isEmpty() ? say(kFailed)
-                                    : say(kFailed) + QStringLiteral(": ") + record.failure;
+    const QString failure =
+        record.failureCode ? record.failureCode->text(Language) : record.failure;
+    return failure.isEmpty() ? say(kFailed) : say(kFailed) + QStringLiteral(": ") + failure;
 }
 
 } // namespace zor::history

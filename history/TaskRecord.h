@@ -1,6 +1,7 @@
 #pragma once
 
 #include "meter/DeviceBlock.h"
+#include "tasks/TaskFailure.h"
 
 #include <QDateTime>
 #include <QString>
@@ -65,6 +66,9 @@ struct TaskRecord
     // write of it sends (the file's, or the window's). None when the task has no file.
     std::optional<meter::Words> expected;
     JobInfo job;
+    // Why the task did not succeed, as a code with its values (none in records kept before
+    // there were codes): said in the reader's language, failure stays as the user saw it.
+    std::optional<tasks::TaskFailure> failureCode;
 
     QDateTime localTime() const { return timeUtc.toOffsetFromUtc(utcOffsetS); }
 };

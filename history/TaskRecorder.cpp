@@ -84,6 +84,11 @@ void TaskRecorder::readingConfirmed(tasks::CalibrationStep step, qint64 reading)
         reading;
 }
 
+void TaskRecorder::taskFailed(const tasks::TaskFailure &failure)
+{
+    if (m_record) m_record->failureCode = failure;
+}
+
 void TaskRecorder::taskStopped(const QString &why)
 {
     taskEnded(false, why);

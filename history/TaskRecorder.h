@@ -44,6 +44,7 @@ public:
     void taskStarted(tasks::TaskKind kind) override;
     void meterChanged(const tasks::MeterWords &meter) override;
     void readingConfirmed(tasks::CalibrationStep step, qint64 reading) override;
+    void taskFailed(const tasks::TaskFailure &failure) override;
     void taskEnded(bool ok, const QString &failure) override;
     void taskStopped(const QString &why) override;
 

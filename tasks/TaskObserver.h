@@ -1,6 +1,7 @@
 #pragma once
 
 #include "meter/DeviceBlock.h"
+#include "tasks/TaskFailure.h"
 
 #include <QString>
 #include <optional>
@@ -108,6 +109,9 @@ public:
     // A step failed with an error: its text in the program's language, and as an error box
     // shows it (errors in the toolkit's wording stay German there).
     virtual void errorOccurred(const QString &text, const QString &boxText) {}
+    // Why the task did not succeed, as a code with its values: told just before taskEnded
+    // (not ok) and taskStopped.
+    virtual void taskFailed(const TaskFailure &failure) {}
     // The task reached its end; failure is the line that told why it did not succeed.
     virtual void taskEnded(bool ok, const QString &failure) {}
     // The task was stopped before its end (closed, repeated, the readings ran out).

@@ -37,19 +37,20 @@ bool TaskSequence::checkReply()
 {
     if (m_cycle.RecBuffer[0] != m_cycle.SendBuffer[0]) {
         tellWithPort(MessageKind::Check, Text::NoInterfaceAt);
-        m_failure = T(Text::NoInterfaceAt) + m_link.PortName;
         // When the port did not open: why, and what to do.
         const QString cause = m_link.lastFailureLine(m_link.PortName);
-        if (!cause.isEmpty()) {
-            tell(MessageKind::Check, cause);
-            m_failure += QStringLiteral("; ") + cause;
-        }
+        if (!cause.isEmpty()) tell(MessageKind::Check, cause);
+        const TaskFailure causes =
+            TaskFailure::inBothLanguages(TaskFailure::Code::NoInterface, [this] {
+                return m_link.lastFailureLine(m_link.PortName);
+            });
+        m_failure = {TaskFailure::Code::NoInterface, QStringList{m_link.PortName} + causes.values};
         return false;
     }
     tell(MessageKind::Check, QStringLiteral("Interface... O.K."));
     if (m_cycle.RecBuffer[1] != meter::kCommandByte) {
         tell(MessageKind::Check, T(Text::TransmissionError));
-        m_failure = T(Text::TransmissionError);
+        m_failure = {TaskFailure::Code::TransmissionError, {}};
         return false;
     }
     tell(MessageKind::Check, T(Text::ConnectionOk));
@@ -60,7 +61,7 @@ bool TaskSequence::checkReply()
         return true;
     }
     tell(MessageKind::Check, T(Text::ReceiveError));
-    m_failure = T(Text::ReceiveError);
+    m_failure = {TaskFailure::Code::ReceiveError, {}};
     return false;
 }
 

@@ -18,12 +18,14 @@ constexpr Phrase kRestored{"Das Gerät hält wieder die aufgezeichneten Daten.",
                            "the device holds the recorded data again"};
 constexpr Phrase kReadBackEqual{"Zurückgelesen: alle 16 Wörter wie geschrieben.",
                                 "read back: all 16 words as written"};
-constexpr Phrase kReadBackDiffers{"Fehler: das Gerät hat nicht alle Wörter gespeichert!",
-                                  "error: the device did not store every word!"};
 constexpr Phrase kHoldsFile{"Geprüft: das Gerät enthält die Konfiguration der Datei.",
                             "checked: the device holds the configuration of the file"};
-constexpr Phrase kDiffersFromFile{"Das Gerät weicht in %1 Wert(en) von der Datei ab:",
-                                  "the device differs from the file in %1 value(s):"};
+
+// The file's values in which the meter differs, by their number.
+TaskFailure differsFromFile(qsizetype count)
+{
+    return {TaskFailure::Code::DiffersFromFile, {QString::number(count)}};
+}
 
 } // namespace
 
@@ -59,17 +61,24 @@ void TaskSequence::evaluateReadBack()
     if (m_state.kind == TaskKind::WriteAndCheck && !tellCheck(back.ReadWords)) {
         setVerdict(Verdict::Failed);
         enter(Phase::Finished);
-        endTask(false, zor::say(kDiffersFromFile)
-                           .arg(meter::fieldDifferences(m_expected, back.ReadWords).size()));
+        endTask(false, differsFromFile(meter::fieldDifferences(m_expected, back.ReadWords).size()));
         return;
     }
     if (!differences.isEmpty()) {
+        TaskFailure notStored{TaskFailure::Code::NotStored, {}};
+        for (int word = 0; word < meter::kWordCount; ++word) {
+            const auto i = std::size_t(word);
+            if (written[i] != back.ReadWords[i])
+                notStored.values << QString::number(word) << QString::number(written[i])
+                                 << QString::number(back.ReadWords[i]);
+        }
         setVerdict(Verdict::Failed);
-        tell(MessageKind::Result, zor::say(kReadBackDiffers));
+        tell(MessageKind::Result,
+             TaskFailure{TaskFailure::Code::NotStored, {}}.text(Language).trimmed());
         for (const QString &line : differences)
             tell(MessageKind::Result, line);
         enter(Phase::Finished);
-        endTask(false, zor::say(kReadBackDiffers) + u' ' + differences.join(QStringLiteral("; ")));
+        endTask(false, notStored);
         return;
     }
     switch (m_state.kind) {
@@ -98,7 +107,7 @@ bool TaskSequence::tellCheck(const meter::Words &meter)
         tell(MessageKind::Result, zor::say(kHoldsFile));
         return true;
     }
-    tell(MessageKind::Result, zor::say(kDiffersFromFile).arg(differences.size()));
+    tell(MessageKind::Result, differsFromFile(differences.size()).text(Language));
     for (const meter::FieldDifference &d : differences)
         tell(MessageKind::Result, d.line(Language));
     return false;

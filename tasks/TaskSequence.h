@@ -59,6 +59,7 @@ public:
     void confirmReading();
     // The running task stops here for this reason; nothing pending goes on.
     void cancel(const QString &why);
+    void cancel(const TaskFailure &why);
     // The task's owner is done: the task stops, the port gets the link's levels (PowerOn,
     // SignalOn) and is free for other programs.
     void close();
@@ -94,8 +95,9 @@ private:
     void tellWithPort(MessageKind kind, Text entry);
     void meterChanged();
     // failure: the line that says why; empty for the last failed check.
-    void endTask(bool ok, const QString &failure = {});
-    void stopTask(const QString &why);
+    // Not ok: why, or else the last failed check.
+    void endTask(bool ok, const std::optional<TaskFailure> &failure = {});
+    void stopTask(const TaskFailure &why);
     void cancelPendingSteps();
 
     void startTask();
@@ -138,7 +140,7 @@ private:
     MeterWords m_meter;
     meter::DeviceBlock m_block;
     std::optional<meter::Words> m_giveBack;
-    QString m_failure;              // the last failed check line
+    TaskFailure m_failure;          // the last failed check
     meter::Words m_expected{};      // what a check compares the meter with
     qint64 m_reading = 0;           // the reading taken
     bool m_firstPass = false;       // from the reset until the write pass has started

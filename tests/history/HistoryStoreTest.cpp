@@ -26,6 +26,7 @@ TaskRecord fullRecord()
     r.rangeIndex = 4;
     r.note = QStringLiteral("Grenzwert ON (RelaisOn) = 9999 …: Wort 6 = 65535 geschrieben");
     r.expected = *r.asLeft;
+    r.failureCode = tasks::TaskFailure{tasks::TaskFailure::Code::NotStored, {"3", "2049", "2048"}};
     r.job = {QStringLiteral("LT-301"),        QStringLiteral("2024-0815"),
              QStringLiteral("Stadtwerke"),    QStringLiteral("Pumpwerk 3"),
              QStringLiteral("A. Muster"),     QStringLiteral("Muster GmbH"),
@@ -55,6 +56,7 @@ void expectSame(const TaskRecord &a, const TaskRecord &b)
     EXPECT_EQ(a.note, b.note);
     EXPECT_EQ(a.expected, b.expected);
     EXPECT_EQ(a.job, b.job);
+    EXPECT_EQ(a.failureCode, b.failureCode);
 }
 
 TEST(HistoryStore, ARecordComesBackAsItWentIn)
@@ -116,8 +118,8 @@ TEST(HistoryStore, AnOlderDatabaseGainsTheNoteAndKeepsItsRecords)
               "TEXT,"
               " as_left TEXT, as_left_ack INTEGER, read_back TEXT, offset_reading INTEGER,"
               " gain_reading INTEGER, dig_path TEXT, dig_text TEXT)",
-              "INSERT INTO tasks (time_utc, utc_offset_s, program, task, done)"
-              " VALUES ('2024-05-06T08:00:00.000Z', 7200, 'zor48x24', 'read', 1)",
+              "INSERT INTO tasks (time_utc, utc_offset_s, program, task, done, failure)"
+              " VALUES ('2024-05-06T08:00:00.000Z', 7200, 'zor48x24', 'read', 0, 'Fehler Empfang')",
               "PRAGMA user_version=1"})
             ASSERT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
         db.close();
@@ -134,6 +136,9 @@ TEST(HistoryStore, AnOlderDatabaseGainsTheNoteAndKeepsItsRecords)
     EXPECT_TRUE(all[1].note.isEmpty());
     EXPECT_FALSE(all[1].expected);
     EXPECT_TRUE(all[1].job.isEmpty());
+    EXPECT_EQ(all[1].failure, QStringLiteral("Fehler Empfang")) << "its text, without a code";
+    EXPECT_FALSE(all[1].failureCode);
+    EXPECT_EQ(resultText(all[1]), QStringLiteral("fehlgeschlagen: Fehler Empfang"));
 }
 
 // The report's choices: the newest task of some kinds, a range of IDs, a job typed in later.
