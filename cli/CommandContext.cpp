@@ -1,6 +1,7 @@
 #include "cli/CommandContext.h"
 
 #include "config/Numbers.h"
+#include "meter/FieldComparison.h"
 #include "meter/MeterLimits.h"
 #include "platform/Error.h"
 #include "texts/Phrase.h"
@@ -67,7 +68,7 @@ std::optional<SettingsFile> loadFile(Context &c, bool writes)
                 .withCause(german, english);
         }
         try {
-            wordsToWrite(file.record);
+            meter::configurationWords(file.record);
         } catch (const Error &e) {
             throw e.prefixed(c.o.file + QStringLiteral(": "));
         }

@@ -53,5 +53,6 @@ int write(Context &c);
 int calibrate(Context &c);
 int series(Context &c);
 int restore(Context &c);
+int probe(Context &c);
 
 } // namespace zor::cli

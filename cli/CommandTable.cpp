@@ -29,6 +29,14 @@ int runReport(Context &c)
     return writeReport(c.o, c.p, c.history);
 }
 
+// The job options, and for a calibration its reference standard.
+QList<OptionGroup> withJob(QList<OptionGroup> options, bool calibration = false)
+{
+    options << jobOptions();
+    if (calibration) options << OptionGroup{{K::Reference}} << OptionGroup{{K::ReferenceDue}};
+    return options;
+}
+
 } // namespace
 
 const QList<OptionSpec> &optionTable()
@@ -77,6 +85,28 @@ const QList<OptionSpec> &optionTable()
          {"GERÄT für diesen Benutzer COMn zuordnen", "keep DEVICE for COMn for this user"}},
         {K::Unassign, "--unassign", nullptr, V::ComPort, {"COMn", "COMn"},
          {"COMn seine Vorgabe zurückgeben", "give COMn back to its default"}},
+        {K::Series, "--series", nullptr, V::RecordRange, {"VON..BIS", "FROM..TO"},
+         {"die Aufgaben VON bis BIS des Verlaufs in einem PDF, mit einer Übersichtsseite",
+          "the tasks FROM to TO of the history in one PDF, with a summary page"}},
+        {K::Tag, "--tag", nullptr, V::Text, {"TEXT", "TEXT"},
+         {"die Messstelle (Tag) des Geräts, für den Verlauf und den Bericht",
+          "the instrument's tag, for the history and the report"}},
+        {K::Serial, "--serial", nullptr, V::Text, {"TEXT", "TEXT"},
+         {"die Seriennummer vom Typenschild des Geräts", "the serial number from the meter's label"}},
+        {K::Customer, "--customer", nullptr, V::Text, {"TEXT", "TEXT"},
+         {"der Kunde", "the customer"}},
+        {K::Location, "--location", nullptr, V::Text, {"TEXT", "TEXT"},
+         {"der Ort der Messstelle", "where the instrument is"}},
+        {K::Technician, "--technician", nullptr, V::Text, {"NAME", "NAME"},
+         {"der Techniker (für diesen Benutzer behalten)", "the technician (kept for this user)"}},
+        {K::Company, "--company", nullptr, V::Text, {"NAME", "NAME"},
+         {"die Firma des Technikers (für diesen Benutzer behalten)",
+          "the technician's company (kept for this user)"}},
+        {K::Reference, "--reference", nullptr, V::Text, {"TEXT", "TEXT"},
+         {"das Referenznormal der Kalibrierung", "the reference standard of the calibration"}},
+        {K::ReferenceDue, "--reference-due", nullptr, V::Text, {"DATUM", "DATE"},
+         {"wann das Referenznormal zur Kalibrierung fällig ist",
+          "when the reference standard is due for calibration"}},
     };
     // clang-format on
     return table;
@@ -132,7 +162,7 @@ const QList<CommandSpec> &commandTable()
          "write",
          V::SettingsFile,
          true,
-         {{{K::Verify}}},
+         withJob({{{K::Verify}}}),
          {"die Konfiguration der Datei ins Gerät schreiben",
           "write the file's configuration into the meter"},
          {"Schreibt die Konfiguration aus DATEI.dig ins Gerät: das Gerät wird zuerst gelesen, "
@@ -151,7 +181,7 @@ const QList<CommandSpec> &commandTable()
          "verify",
          V::SettingsFile,
          true,
-         {},
+         withJob({}),
          {"das Gerät lesen und mit der Datei vergleichen",
           "read the meter and compare it with the file"},
          {"Liest das Gerät (seine Wörter werden unverändert zurückgeschrieben) und vergleicht "
@@ -167,7 +197,7 @@ const QList<CommandSpec> &commandTable()
          "calibrate",
          V::SettingsFile,
          true,
-         {{{K::Verify}}},
+         withJob({{{K::Verify}}}, true),
          {"das Gerät mit eingetippten Anzeigen kalibrieren, dann die Datei schreiben",
           "calibrate the meter with typed readings, then write the file"},
          {"Kalibriert das Gerät gegen das über RTS geschaltete Referenzsignal und schreibt dann "
@@ -193,7 +223,7 @@ const QList<CommandSpec> &commandTable()
          "series",
          V::SettingsFile,
          true,
-         {{{K::Log}}, {{K::Verify}}},
+         withJob({{{K::Log}}, {{K::Verify}}}),
          {"die Datei in ein Gerät nach dem anderen schreiben",
           "write the file into one meter after another"},
          {"Schreibt DATEI.dig in ein Gerät nach dem anderen. Nach jedem Gerät Enter für das "
@@ -275,25 +305,44 @@ const QList<CommandSpec> &commandTable()
          "report",
          V::Record,
          false,
-         {{{K::OutputPdf}, true}},
+         withJob({{{K::OutputPdf}, true}, {{K::Series}}}, true),
          {"der Servicebericht einer Aufgabe des Verlaufs",
           "the service report of a task in the history"},
-         {"Schreibt den Servicebericht der Aufgabe ID aus dem Verlauf (last: die neueste) als "
-          "PDF: Datum und Zeit, Schnittstelle und Gerät, die Werte wie vorgefunden und wie "
-          "hinterlassen mit markierten Unterschieden, die Kalibrier-Anzeigen, fünf Prüfpunkte "
-          "und Zeilen für Name und Unterschrift, in der Sprache von --lang.",
-          "Writes the service report of task ID from the history (last: the newest) as a PDF: "
-          "date and time, port and device, the values as found and as left with the differences "
-          "marked, the calibration readings, five test inputs, and lines for name and "
-          "signature, in the language of --lang."},
-         {"zorcfg report last -o bericht.pdf", "zorcfg report last -o report.pdf"},
+         {"Schreibt den Servicebericht der Aufgabe ID aus dem Verlauf als PDF (A4, PDF/A-1b); "
+          "ohne ID oder mit last den der neuesten Aufgabe, die schrieb, kalibrierte oder "
+          "wiederherstellte. Oben das Prüfergebnis gegen die Parameterdatei (BESTANDEN, NICHT "
+          "BESTANDEN mit den Unterschieden, NICHT GEPRÜFT, wenn nichts zurückgelesen wurde), "
+          "dann Messstelle und Auftrag, Datum und Zeit mit UTC-Abstand, die Konfiguration wie "
+          "vorgefunden und wie hinterlassen samt Nullpunkt und Steigung mit markierten "
+          "Unterschieden, Anzeige und Kontakt an Prüfpunkten über die eingestellte Spanne wie "
+          "vorgefunden und wie hinterlassen, die Kalibrier-Anzeigen und Zeilen für Name und "
+          "Unterschrift, in der Sprache von --lang.\n"
+          "--tag, --serial, --customer, --location, --technician, --company, --reference und "
+          "--reference-due ergänzen die Angaben des Eintrags und bleiben bei ihm. --series "
+          "VON..BIS schreibt die Aufgaben VON bis BIS in ein PDF, mit einer Übersichtsseite.",
+          "Writes the service report of task ID from the history as a PDF (A4, PDF/A-1b); "
+          "without an ID or with last that of the newest task that wrote, calibrated or "
+          "restored. At the top the verdict against the configuration file (PASSED, FAILED with "
+          "the differences, NOT CHECKED when nothing was read back), then the instrument and "
+          "job, date and time with the UTC offset, the configuration as found and as left "
+          "including zero and slope with the differences marked, display and contact at test "
+          "inputs across the configured span as found and as left, the calibration readings, "
+          "and lines for name and signature, in the language of --lang.\n"
+          "--tag, --serial, --customer, --location, --technician, --company, --reference and "
+          "--reference-due complete the record's details and stay with it. --series FROM..TO "
+          "puts the tasks FROM to TO into one PDF, with a summary page."},
+         {"zorcfg report -o bericht.pdf\nzorcfg report 17 --serial 2024-0815 -o bericht.pdf\n"
+          "zorcfg report --series 12..17 -o serie.pdf",
+          "zorcfg report -o report.pdf\nzorcfg report 17 --serial 2024-0815 -o report.pdf\n"
+          "zorcfg report --series 12..17 -o series.pdf"},
          runReport,
+         true,
          true},
         {Command::Restore,
          "restore",
          V::Record,
          true,
-         {},
+         withJob({}),
          {"die Wörter einer Aufgabe wie vorgefunden zurückschreiben",
           "write a task's words as found back"},
          {"Schreibt die Wörter, die die Aufgabe ID des Verlaufs (last: die neueste) im Gerät "
@@ -306,6 +355,26 @@ const QList<CommandSpec> &commandTable()
           "transfer failed."},
          {"zorcfg restore 17 --port COM1", "zorcfg restore 17 --port COM1"},
          restore},
+        {Command::Probe,
+         "probe",
+         V::None,
+         true,
+         {},
+         {"fragen, ob ein Messgerät antwortet (nichts wird geschrieben)",
+          "ask whether a meter answers (nothing is written)"},
+         {"Fragt das Messgerät an der Schnittstelle mit einem einzigen Lesedurchgang nach seinen "
+          "Wörtern: nichts wird ins Gerät geschrieben und nichts in den Verlauf. Antwortet es, "
+          "nennt er, was die Wörter sagen (Eingang (1) bis (2) → Anzeige (1) bis (2), "
+          "Dezimalpunkt; den Eingangsbereich hält das Gerät nicht), sonst die Ursache: die "
+          "Schnittstelle öffnet nicht (und warum), kein Interface, kein Messgerät, falsche "
+          "Antwort. Rückgabewert 0, wenn das Messgerät antwortet, sonst 3.",
+          "Asks the meter at the port for its words with one read pass alone: nothing is written "
+          "into the meter and nothing into the history. When it answers, it says what the words "
+          "give (input (1) to (2) → display (1) to (2), decimal point; the meter does not hold "
+          "the input range), else the cause: the port does not open (and why), no interface, "
+          "no meter, a wrong answer. Exit code 0 when the meter answers, else 3."},
+         {"zorcfg probe --port COM1", "zorcfg probe --port COM1"},
+         probe},
     };
     return table;
 }
@@ -360,6 +429,13 @@ const QList<OptionKey> &generalOptions()
     static const QList<OptionKey> keys{K::Port,   K::Device, K::Lang,   K::Json,
                                        K::Verify, K::Help,   K::Version};
     return keys;
+}
+
+const QList<OptionGroup> &jobOptions()
+{
+    static const QList<OptionGroup> groups{{{K::Tag}},      {{K::Serial}},     {{K::Customer}},
+                                           {{K::Location}}, {{K::Technician}}, {{K::Company}}};
+    return groups;
 }
 
 const QList<OptionKey> &commonOptions()

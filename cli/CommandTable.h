@@ -26,6 +26,8 @@ enum class ValueKind {
     Count,        // a whole number from 1
     Assignment,   // COMn=DEVICE
     Record,       // a history ID or "last"
+    RecordRange,  // FROM..TO: two history IDs
+    Text,         // free text: a tag, a name
 };
 
 // Every option row. An option whose value means something else for another command has a row
@@ -47,6 +49,15 @@ enum class OptionKey {
     Count,
     Assign,
     Unassign,
+    Series,
+    Tag,
+    Serial,
+    Customer,
+    Location,
+    Technician,
+    Company,
+    Reference,
+    ReferenceDue,
 };
 
 struct OptionSpec
@@ -77,7 +88,8 @@ struct CommandSpec
     Phrase description;         // zorcfg COMMAND --help and the manual: paragraphs, '\n' apart
     Phrase examples;            // command lines, one a line
     int (*run)(Context &);
-    bool drawsText = false; // needs a QGuiApplication (a picture or a report)
+    bool drawsText = false;       // needs a QGuiApplication (a picture or a report)
+    bool operandOptional = false; // the operand may be left out
 };
 
 const QList<CommandSpec> &commandTable();
@@ -87,6 +99,8 @@ const CommandSpec &commandSpec(Command command);
 const CommandSpec *findCommand(const QString &name);
 // The options of the general help and the manual's OPTIONS, in their order.
 const QList<OptionKey> &generalOptions();
+// The instrument and job of a recorded task (--tag … --company), stored with its record.
+const QList<OptionGroup> &jobOptions();
 // The options every command takes.
 const QList<OptionKey> &commonOptions();
 // The command's options with the port options and the common ones, in the synopsis's order.

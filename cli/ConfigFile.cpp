@@ -3,6 +3,7 @@
 #include "config/Numbers.h"
 #include "config/Scaling.h"
 #include "link/PortAssignments.h"
+#include "meter/FieldComparison.h"
 #include "platform/Error.h"
 #include "platform/FileName.h"
 #include "platform/FileRead.h"
@@ -20,54 +21,6 @@ namespace {
 constexpr int kRangeLine = 4;
 constexpr int kSkalin2Line = 7;
 const QByteArray kCsvLineEnd = QByteArrayLiteral("\r\n");
-
-// A meter word as the read task decodes it into its field.
-struct MeterField
-{
-    const char *name;
-    const char *key;
-    std::function<QString(const meter::Words &)> text;
-    std::function<QJsonValue(const meter::Words &)> value;
-};
-
-const QList<MeterField> &meterFields()
-{
-    const auto integer = [](int word) {
-        return std::pair{[word](const meter::Words &w) { return QString::number(meter::unbiased(w[word])); },
-                         [word](const meter::Words &w) { return QJsonValue(meter::unbiased(w[word])); }};
-    };
-    const auto input = [](int word) {
-        return std::pair{
-            [word](const meter::Words &w) { return config::formatDecimal(meter::unbiasedHundredths(w[word])); },
-            [word](const meter::Words &w) { return QJsonValue(meter::unbiasedHundredths(w[word])); }};
-    };
-    static const QList<MeterField> fields{
-        {"DecimalPoint", "decimalPoint",
-         [](const meter::Words &w) { return QString::number(meter::decimalPointOf(w)); },
-         [](const meter::Words &w) { return QJsonValue(meter::decimalPointOf(w)); }},
-        {"polaritaet", "polarity",
-         [](const meter::Words &w) {
-             return meter::plusOnlyOf(w) ? QStringLiteral("+") : QStringLiteral("+ / -");
-         },
-         [](const meter::Words &w) { return QJsonValue(polarityKey(meter::plusOnlyOf(w))); }},
-        {"ContactMode", "contactMode",
-         [](const meter::Words &w) { return config::contactModeName(meter::contactModeOf(w)); },
-         [](const meter::Words &w) { return QJsonValue(contactModeKey(meter::contactModeOf(w))); }},
-        {"Skalin1", "input1", input(9).first, input(9).second},
-        {"Skalin2", "input2", input(10).first, input(10).second},
-        {"Skalout1", "display1", integer(11).first, integer(11).second},
-        {"Skalout2", "display2", integer(12).first, integer(12).second},
-        {"RelaisOn", "contactOn", integer(13).first, integer(13).second},
-        {"RelaisOff", "contactOff", integer(14).first, integer(14).second},
-        // Word 1 holds −ZeroDisplay.
-        {"ZeroDisplay", "zeroDisplay",
-         [](const meter::Words &w) { return QString::number(-int(qint16(w[1]))); },
-         [](const meter::Words &w) { return QJsonValue(-int(qint16(w[1]))); }},
-        {"slope word 3", "slopeWord", [](const meter::Words &w) { return QString::number(w[3]); },
-         [](const meter::Words &w) { return QJsonValue(int(w[3])); }},
-    };
-    return fields;
-}
 
 QJsonValue decimalOrNull(const QString &text)
 {
@@ -145,31 +98,6 @@ void appendCsvLine(const QString &path, const QString &header, const QString &li
     writeWholeFile(path, bytes);
 }
 
-meter::Words wordsToWrite(const config::Record &record)
-{
-    meter::DeviceBlock block;
-    meter::EncodeConfiguration(block, record);
-    return block.ParamWords;
-}
-
-QString contactModeKey(config::ContactMode mode)
-{
-    switch (mode) {
-    case config::ContactMode::Norm:
-        return QStringLiteral("normal");
-    case config::ContactMode::Inv:
-        return QStringLiteral("inverted");
-    case config::ContactMode::No:
-        return QStringLiteral("unused");
-    }
-    return {};
-}
-
-QString polarityKey(bool plusOnly)
-{
-    return plusOnly ? QStringLiteral("positive") : QStringLiteral("both");
-}
-
 Fields recordFields(const config::Record &r)
 {
     const auto field = [](const char *label, const char *key, const QString &text) {
@@ -183,25 +111,12 @@ Fields recordFields(const config::Record &r)
         field("Skalin2", "input2", r.skalin2),
         field("Skalout2", "display2", r.skalout2),
         {QStringLiteral("polaritaet"), config::polarityCaption(r), QStringLiteral("polarity"),
-         polarityKey(r.plusOnly)},
+         meter::polarityKey(r.plusOnly)},
         {QStringLiteral("ContactMode"), config::contactModeName(r.contactMode),
-         QStringLiteral("contactMode"), contactModeKey(r.contactMode)},
+         QStringLiteral("contactMode"), meter::contactModeKey(r.contactMode)},
         field("RelaisOn", "contactOn", r.relaisOn),
         field("RelaisOff", "contactOff", r.relaisOff),
     };
-}
-
-QList<Difference> compareMeterFields(const meter::Words &file, const meter::Words &meter)
-{
-    QList<Difference> differences;
-    for (const MeterField &f : meterFields()) {
-        const QString fromFile = f.text(file);
-        const QString fromMeter = f.text(meter);
-        if (fromFile != fromMeter)
-            differences.append({QLatin1String(f.name), QLatin1String(f.key), fromFile, fromMeter,
-                                f.value(file), f.value(meter)});
-    }
-    return differences;
 }
 
 } // namespace zor::cli

@@ -56,33 +56,10 @@ void checkWritable(const QString &path);
 // zor::Error.
 void appendCsvLine(const QString &path, const QString &header, const QString &line);
 
-// The words a write task sends, with the calibration values of a fresh program; words 0, 2
-// and 8 are the meter's own and stay 0 here. Throws ConvertError from the thresholds.
-meter::Words wordsToWrite(const config::Record &record);
-
 // The fields of the configuration record, as the main window shows them (labels are the
 // controls' names), with their JSON keys: decimalPoint, input1, display1, input2, display2,
 // polarity ("both" / "positive"), contactMode ("normal" / "inverted" / "unused"), contactOn,
 // contactOff. A text that is no number gives null.
 Fields recordFields(const config::Record &record);
-
-// The contact mode and the polarity as JSON values.
-QString contactModeKey(config::ContactMode mode);
-QString polarityKey(bool plusOnly);
-
-// A configuration field the meter holds, as it reads back from the words.
-struct Difference
-{
-    QString field; // the control's name: "Skalout2"
-    QString key;   // the JSON key: "display2"
-    QString file;
-    QString meter;
-    QJsonValue fileValue;
-    QJsonValue meterValue;
-};
-// The fields in which the meter's words differ from the words a write of the file would send.
-// The calibration words 0 and 2, the thresholds in raw units 6 and 7 (they depend on the
-// calibration values of the program that wrote them), word 8 and the marker 15 are not compared.
-QList<Difference> compareMeterFields(const meter::Words &file, const meter::Words &meter);
 
 } // namespace zor::cli

@@ -5,8 +5,11 @@
 #include "cli/HistoryCommands.h"
 #include "history/HistoryStore.h"
 #include "history/TaskRecorder.h"
+#include "meter/FieldComparison.h"
 #include "meter/MeterLimits.h"
 #include "link/OpenFailure.h"
+#include "link/Port.h"
+#include "tasks/MeterProbe.h"
 #include "platform/Error.h"
 #include "platform/FileName.h"
 #include "platform/SignalWatch.h"
@@ -29,6 +32,7 @@ using tasks::TaskKind;
 const Phrase kStopped{"%1: %2 abgebrochen: %3", "%1: %2 stopped: %3"};
 const Phrase kDoneThenInterrupted{"%1: %2 erledigt, danach unterbrochen durch %3",
                                   "%1: %2 done, then interrupted by %3"};
+const Phrase kHalted{"die Anfrage kam zum Stillstand", "the probe came to a halt"};
 const Phrase kNotGivenBack{"%1: Zurückschreiben gescheitert: %2; das Gerät hält womöglich die "
                            "zuletzt bestätigten Wörter (%3); seine Wörter wie vorgefunden "
                            "stehen im Verlauf: zorcfg restore %4",
@@ -128,21 +132,44 @@ QString logTime(const QDateTime &t)
            QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, zero).arg(minutes % 60, 2, 10, zero);
 }
 
-// Every task of the session goes into the history; a history that cannot be written gives a
-// warning and nothing else. rangeIndex: the range of the file, if there is one; written: the
-// configuration its writes are made from, if they are.
-void recordTasks(Context &c, DeviceSession &session, int rangeIndex, const config::Record *written)
+// The technician and company given, or kept for this user; given ones are kept.
+history::JobInfo jobOf(Context &c)
 {
-    const history::TaskContext context{
-        QStringLiteral("zorcfg"), c.o.portName(), session.deviceName(), rangeIndex,
-        c.o.file.isEmpty() ? QString() : absoluteFileName(c.o.file),
-        c.o.command == Command::Verify ? std::optional(history::TaskName::Verify) : std::nullopt};
+    history::JobInfo job = c.o.job;
+    const history::JobInfo user = history::userJob();
+    const bool given = !job.technician.isEmpty() || !job.company.isEmpty();
+    if (job.technician.isEmpty()) job.technician = user.technician;
+    if (job.company.isEmpty()) job.company = user.company;
+    if (!given) return job;
+    try {
+        history::rememberUser(job);
+    } catch (const Error &e) {
+        c.p.message(e.message(c.o.language));
+    }
+    return job;
+}
+
+// Every task of the session goes into the history; a history that cannot be written gives a
+// warning and nothing else. rangeIndex: the range of the file, if there is one; file: the
+// configuration the tasks are checked against (and the writes made from), if there is one.
+void recordTasks(Context &c, DeviceSession &session, int rangeIndex, const config::Record *file)
+{
+    history::TaskContext context;
+    context.program = QStringLiteral("zorcfg");
+    context.portName = c.o.portName();
+    context.device = session.deviceName();
+    context.rangeIndex = rangeIndex;
+    if (!c.o.file.isEmpty()) context.digPath = absoluteFileName(c.o.file);
+    if (c.o.command == Command::Verify) context.taskName = history::TaskName::Verify;
+    if (file) context.expected = meter::configurationWords(*file);
+    context.job = jobOf(c);
     auto recorder = std::make_unique<history::TaskRecorder>(
         c.history, [context] { return context; }, [&c] { return c.env.now(); });
     recorder->onWarning = [&c](const QString &line) { c.p.message(line); };
-    if (written)
-        recorder->notesFor = [&c, &session, written](const meter::Words &words) {
-            return meter::limitNotes(*written, session.block(), words, c.o.language);
+    // What verify checks is not written.
+    if (file && c.o.command != Command::Verify)
+        recorder->notesFor = [&c, &session, file](const meter::Words &words) {
+            return meter::limitNotes(*file, session.block(), words, c.o.language);
         };
     recorder->onRecorded = [&c](qint64 id) {
         c.lastRecord = id;
@@ -156,10 +183,10 @@ void recordTasks(Context &c, DeviceSession &session, int rangeIndex, const confi
 }
 
 std::unique_ptr<DeviceSession> openSession(Context &c, int rangeIndex = -1,
-                                           const config::Record *written = nullptr)
+                                           const config::Record *file = nullptr)
 {
     auto session = std::make_unique<DeviceSession>(c.env, *c.o.port, c.o.portName(), c.p);
-    recordTasks(c, *session, rangeIndex, written);
+    recordTasks(c, *session, rangeIndex, file);
     session->setVerifyAfterWrite(c.o.verify);
     c.p.set(QStringLiteral("port"), c.o.portName());
     c.p.set(QStringLiteral("device"), session->deviceName());
@@ -272,16 +299,16 @@ int verify(Context &c)
     c.p.set(QStringLiteral("warnings"), QJsonArray()); // until the words read say otherwise
     const auto file = loadFile(c, false);
     if (!file) return ExitFileFault;
-    auto session = openSession(c, file->record.rangeIndex);
+    auto session = openSession(c, file->record.rangeIndex, &file->record);
     if (!session) return ExitDeviceFault;
     config::Record r = firstRunRecord();
     const TaskOutcome outcome = session->run(TaskKind::Read, r);
     if (const auto failed = taskFailure(c, *session, outcome)) return *failed;
 
     const meter::Words &read = session->block().ReadWords;
-    const auto differences = compareMeterFields(wordsToWrite(file->record), read);
+    const auto differences = meter::fieldDifferences(meter::configurationWords(file->record), read);
     QJsonArray list;
-    for (const Difference &d : differences) {
+    for (const meter::FieldDifference &d : differences) {
         c.p.data(QStringLiteral("differs: %1: file %2, meter %3").arg(d.field, d.file, d.meter));
         list.append(QJsonObject{{QStringLiteral("field"), d.key},
                                 {QStringLiteral("file"), d.fileValue},
@@ -436,6 +463,56 @@ int restore(Context &c)
     if (const auto failed = taskFailure(c, *session, outcome)) return *failed;
     c.p.words(QStringLiteral("written"), QStringLiteral("written"), *outcome.written);
     c.p.message(say(kRestored).arg(c.o.portName()).arg(record->id));
+    return ExitDone;
+}
+
+int probe(Context &c)
+{
+    std::unique_ptr<link::Port> port = c.env.makePort(*c.o.port);
+    const QString device = port->deviceName(c.o.port->number);
+    c.p.set(QStringLiteral("port"), c.o.portName());
+    c.p.set(QStringLiteral("device"), device);
+    if (!c.o.port->devicePath.isEmpty())
+        c.p.message(say(kDeviceIs).arg(c.o.portName(), c.o.port->devicePath));
+    tasks::MeterProbe probe(c.env.scheduler(), std::move(port), c.o.port->number, c.o.portName());
+    std::optional<tasks::ProbeResult> result;
+    probe.onFinished = [&result](const tasks::ProbeResult &r) { result = r; };
+    probe.onProgress = [&c](int percent) { c.p.transferProgress(percent); };
+    c.p.transferStatus(QStringLiteral("probe..."));
+    probe.start();
+    c.env.runUntil([&result] { return result.has_value(); });
+    c.p.transferEnd();
+    if (!result) {
+        probe.cancel();
+        c.p.error(c.o.portName() + QStringLiteral(": ") + say(kHalted));
+        return ExitDeviceFault;
+    }
+    const bool answered = result->answer == tasks::ProbeResult::Answer::Meter;
+    c.p.set(QStringLiteral("result"), answered ? QStringLiteral("ok") : QStringLiteral("failed"));
+    c.p.set(QStringLiteral("answer"), tasks::answerKey(result->answer));
+    const QStringList lines = tasks::probeText(*result, c.o.portName(), c.o.language);
+    if (!answered) {
+        for (const QString &line : lines)
+            c.p.error(line);
+        return ExitDeviceFault;
+    }
+    for (const QString &line : lines)
+        c.p.data(line);
+    c.p.words(QStringLiteral("words"), QStringLiteral("words"), *result->words);
+    config::Record r = firstRunRecord();
+    MemoLines memo;
+    meter::DeviceBlock block;
+    block.ReadWords = *result->words;
+    try {
+        meter::DecodeConfiguration(block, r, memo);
+    } catch (const Error &) {
+        // The fields hold what the words gave up to there.
+    }
+    c.p.fields(recordFields(r), QStringLiteral("configuration"));
+    QJsonArray summary;
+    for (const QString &line : lines)
+        summary.append(line);
+    c.p.set(QStringLiteral("summary"), summary);
     return ExitDone;
 }
 

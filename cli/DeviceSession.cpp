@@ -156,7 +156,7 @@ TaskOutcome DeviceSession::runTask(const tasks::TaskRequest &request, const Line
     if (!m_failed && !inputEnded)
         wait(tasks::TaskSequence::kWaitMs + tasks::TaskSequence::kResetMs + kAfterStepMs);
     if (signalled()) takeSignal(); // after the task's end: nothing more to stop
-    if (inputEnded) m_sequence->cancel(m_inputStop);
+    if (inputEnded) m_sequence->cancel(m_inputStopCoded);
     m_sequence->close();
 
     // Failure lines name the port they happened on.
@@ -194,6 +194,8 @@ bool DeviceSession::askReading(const LineSource &readings)
     // display is worth reading only after that.
     wait(tasks::TaskSequence::kOffsetMs + kAfterStepMs);
     m_inputStop = say(kInputEnded);
+    m_inputStopCoded = {tasks::TaskFailure::Code::Stopped,
+                        {say(kInputEnded, 0), say(kInputEnded, 1)}};
     // A typo is asked again; an input that never gives a reading ends the calibration.
     for (int invalid = 0; readings && invalid <= kReadingRetries; ++invalid) {
         const std::optional<QString> line = readings(T(Text::ReadTheDisplay));
@@ -212,6 +214,9 @@ bool DeviceSession::askReading(const LineSource &readings)
         m_printer.error(say(kNotAReading).arg(*line));
     }
     m_inputStop = say(kNoValidReading).arg(kReadingRetries + 1);
+    m_inputStopCoded = {tasks::TaskFailure::Code::Stopped,
+                        {say(kNoValidReading, 0).arg(kReadingRetries + 1),
+                         say(kNoValidReading, 1).arg(kReadingRetries + 1)}};
     return false;
 }
 

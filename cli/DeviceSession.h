@@ -117,8 +117,9 @@ private:
     bool m_passOverdue = false;
     bool m_stalled = false;
     bool m_verify = false;
-    QString m_inputStop;    // why the readings stopped
-    QString m_interruption; // why the task was interrupted
+    QString m_inputStop;                 // why the readings stopped
+    tasks::TaskFailure m_inputStopCoded; // the same in both languages, for the history
+    QString m_interruption;              // why the task was interrupted
     int m_signalsTaken = 0;
 };
 

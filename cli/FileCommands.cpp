@@ -6,6 +6,7 @@
 #include "config/FieldRules.h"
 #include "config/Numbers.h"
 #include "config/Scaling.h"
+#include "meter/FieldComparison.h"
 #include "platform/Error.h"
 #include "texts/Phrase.h"
 
@@ -103,7 +104,7 @@ int show(Context &c)
                                                    {QStringLiteral("fullScaleDisplay"),
                                                     r.fullScaleDisplay}});
 
-    const meter::Words words = wordsToWrite(r);
+    const meter::Words words = meter::configurationWords(r);
     c.p.words(QStringLiteral("words"), QStringLiteral("words"), words);
     c.p.message(say(kOwnWords));
     sayLimited(c, r, meter::DeviceBlock{}, words);

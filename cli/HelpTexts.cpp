@@ -85,7 +85,10 @@ QString optionText(const OptionSpec &option, int l, const SynopsisStyle &style)
 QStringList synopsis(const CommandSpec &command, int l, bool brief, const SynopsisStyle &style)
 {
     QStringList parts{style.name(QLatin1String(command.name))};
-    if (command.operand != ValueKind::None) parts << style.value(operandName(command.operand, l));
+    if (command.operand != ValueKind::None) {
+        const QString operand = style.value(operandName(command.operand, l));
+        parts << (command.operandOptional ? u'[' + operand + u']' : operand);
+    }
     for (const OptionGroup &group : allOptionGroups(command)) {
         QStringList alternatives;
         for (OptionKey key : group.alternatives) {

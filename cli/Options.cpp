@@ -61,6 +61,9 @@ Phrase takes(ValueKind kind)
         return {"einen Namen auf .svg oder .png", "a name ending in .svg or .png"};
     case ValueKind::Record:
         return {"eine Nummer aus zorcfg history oder last", "a number from zorcfg history or last"};
+    case ValueKind::RecordRange:
+        return {"VON..BIS, zwei Nummern aus zorcfg history",
+                "FROM..TO, two numbers from zorcfg history"};
     default:
         return {"einen Wert", "a value"};
     }
@@ -73,6 +76,18 @@ std::optional<int> comPortNumber(const QString &name)
     const auto m = com.match(name);
     if (!m.hasMatch()) return std::nullopt;
     return m.captured(1).toInt();
+}
+
+std::optional<std::pair<qint64, qint64>> recordRange(const QString &value)
+{
+    static const QRegularExpression range(
+        QStringLiteral("^([1-9][0-9]{0,17})\\.\\.([1-9][0-9]{0,17})$"));
+    const auto m = range.match(value);
+    if (!m.hasMatch()) return std::nullopt;
+    const qint64 from = m.captured(1).toLongLong();
+    const qint64 to = m.captured(2).toLongLong();
+    if (from > to) return std::nullopt;
+    return std::make_pair(from, to);
 }
 
 std::optional<std::pair<int, QString>> assignment(const QString &value)
@@ -103,6 +118,10 @@ bool fits(ValueKind kind, const QString &value)
         return plot::pictureFormatOf(value).has_value();
     case ValueKind::Record:
         return record.match(value).hasMatch();
+    case ValueKind::RecordRange:
+        return recordRange(value).has_value();
+    case ValueKind::Text:
+        return !value.trimmed().isEmpty();
     default:
         return true;
     }
@@ -270,6 +289,33 @@ void apply(Options &o, OptionKey key, const QString &value)
     case OptionKey::Unassign:
         o.unassign = comPortNumber(value);
         break;
+    case OptionKey::Series:
+        o.series = recordRange(value);
+        break;
+    case OptionKey::Tag:
+        o.job.tag = value.trimmed();
+        break;
+    case OptionKey::Serial:
+        o.job.serialNumber = value.trimmed();
+        break;
+    case OptionKey::Customer:
+        o.job.customer = value.trimmed();
+        break;
+    case OptionKey::Location:
+        o.job.location = value.trimmed();
+        break;
+    case OptionKey::Technician:
+        o.job.technician = value.trimmed();
+        break;
+    case OptionKey::Company:
+        o.job.company = value.trimmed();
+        break;
+    case OptionKey::Reference:
+        o.job.reference = value.trimmed();
+        break;
+    case OptionKey::ReferenceDue:
+        o.job.referenceDue = value.trimmed();
+        break;
     case OptionKey::Help:
     case OptionKey::Version:
         break;
@@ -317,6 +363,9 @@ std::variant<Options, QString> optionsFor(const CommandSpec &command, const Spli
     const QStringList operands = s.words.mid(1);
     const qsizetype wanted = command.operand == ValueKind::None ? 0 : 1;
     if (operands.size() > wanted) return say(kUnexpected, l).arg(operands.at(wanted));
+    if (o.series && !operands.isEmpty())
+        return say(kEitherOr, l).arg(QStringLiteral("ID"), QStringLiteral("--series"));
+    if (operands.size() < wanted && command.operandOptional) return o;
     if (operands.size() < wanted)
         return say(command.operand == ValueKind::Record ? kRecordMissing : kFileMissing, l);
     if (command.operand == ValueKind::Record) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/Environment.h"
+#include "history/TaskRecord.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,7 +10,20 @@
 
 namespace zor::cli {
 
-enum class Command { Show, Read, Write, Verify, Calibrate, Series, Ports, Plot, History, Report, Restore };
+enum class Command {
+    Show,
+    Read,
+    Write,
+    Verify,
+    Calibrate,
+    Series,
+    Ports,
+    Plot,
+    History,
+    Report,
+    Restore,
+    Probe,
+};
 
 struct Options
 {
@@ -20,6 +34,8 @@ struct Options
     QString output;                 // read -o FILE.dig, plot -o OUT.svg|OUT.png
     QString log;                    // series --log FILE.csv
     QString record;                 // report, restore: a history ID or "last"
+    std::optional<std::pair<qint64, qint64>> series; // report --series FROM..TO
+    history::JobInfo job; // --tag … --company, --reference, --reference-due; empty: not given
     int count = 20;                 // history -n N: the newest N records
     bool verify = false;            // write, calibrate, series --verify: read back and compare
     int language = 0;               // 0 German, 1 English

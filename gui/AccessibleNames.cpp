@@ -13,6 +13,7 @@
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
@@ -35,6 +36,8 @@ const Phrase kLogo{"Logo des Herstellers", "maker's logo"};
 
 const Phrase kDevice{"Gerät für %1", "device for %1"};
 const Phrase kTestPort{"%1 testen", "test %1"};
+const Phrase kBrowseDevice{"Gerät für %1 in /dev suchen", "look for the device for %1 in /dev"};
+const Phrase kTypedDevice{"Gerät für %1 eintippen", "type the device for %1"};
 const Phrase kTestResults{"Testergebnisse", "test results"};
 
 // The designed dialogs: a name in the language the dialog shows; the task dialog's follows the
@@ -174,15 +177,20 @@ public:
         const QString s = QAccessibleWidget::text(t);
         return t == QAccessible::Name && s.isEmpty() ? box()->currentText() : s;
     }
-    // The list that drops down.
-    int childCount() const override { return 1; }
+    // The list that drops down, and the entry of an editable box.
+    int childCount() const override { return box()->lineEdit() ? 2 : 1; }
     QAccessibleInterface *child(int index) const override
     {
-        return index == 0 ? QAccessible::queryAccessibleInterface(box()->view()) : nullptr;
+        if (index == 0) return QAccessible::queryAccessibleInterface(box()->view());
+        if (index == 1 && box()->lineEdit())
+            return QAccessible::queryAccessibleInterface(box()->lineEdit());
+        return nullptr;
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
-        return child && child->object() == box()->view() ? 0 : -1;
+        if (!child) return -1;
+        if (child->object() == box()->view()) return 0;
+        return box()->lineEdit() && child->object() == box()->lineEdit() ? 1 : -1;
     }
     QAccessible::State state() const override
     {
@@ -223,8 +231,7 @@ QAccessibleInterface *accessibleRole(const QString &key, QObject *object)
     if (!object->isWidgetType()) return nullptr;
     auto *widget = static_cast<QWidget *>(object);
     if (key == QLatin1String("QComboBox")) {
-        auto *box = static_cast<QComboBox *>(widget);
-        return box->isEditable() ? nullptr : new NamedComboBox(box);
+        return new NamedComboBox(static_cast<QComboBox *>(widget));
     }
     // Our windows that are plain widgets: windows, not fillers.
     for (const QMetaObject *window :
@@ -405,9 +412,17 @@ void nameControls(PortAssignmentWindow &window, int language)
         {"device3", say(kDevice, language).arg(com[2]), {}, "comLabel3"},
         {"device4", say(kDevice, language).arg(com[3]), {}, "comLabel4"},
         {"test1", say(kTestPort, language).arg(com[0]), {}},
+        {"browse1", say(kBrowseDevice, language).arg(com[0]), {}},
+        {"device1Entry", say(kTypedDevice, language).arg(com[0]), {}},
         {"test2", say(kTestPort, language).arg(com[1]), {}},
+        {"browse2", say(kBrowseDevice, language).arg(com[1]), {}},
+        {"device2Entry", say(kTypedDevice, language).arg(com[1]), {}},
         {"test3", say(kTestPort, language).arg(com[2]), {}},
+        {"browse3", say(kBrowseDevice, language).arg(com[2]), {}},
+        {"device3Entry", say(kTypedDevice, language).arg(com[2]), {}},
         {"test4", say(kTestPort, language).arg(com[3]), {}},
+        {"browse4", say(kBrowseDevice, language).arg(com[3]), {}},
+        {"device4Entry", say(kTypedDevice, language).arg(com[3]), {}},
         {"messages", say(kTestResults, language), {}},
     });
     // clang-format on

@@ -3,6 +3,7 @@
 #include "gui/AccessibleNames.h"
 #include "gui/PlainText.h"
 #include "gui/WindowKeys.h"
+#include "history/Check.h"
 #include "history/HistoryStore.h"
 #include "platform/Error.h"
 #include "texts/Phrase.h"
@@ -35,13 +36,17 @@ constexpr Phrase kTakeFound{"&Vorgefunden übernehmen", "take as &found"};
 constexpr Phrase kTakeLeft{"&Hinterlassen übernehmen", "take as &left"};
 constexpr Phrase kRestore{"&Wiederherstellen…", "&restore…"};
 constexpr Phrase kReport{"&Bericht…", "re&port…"};
+constexpr Phrase kJob{"&Messstelle und Auftrag…", "&instrument and job…"};
 constexpr Phrase kClose{"&Schließen", "&close"};
 constexpr Phrase kEmpty{"Noch keine Aufgabe aufgezeichnet.", "no task recorded yet."};
 constexpr Phrase kNotAcknowledged{"Hinterlassen: vom Gerät nicht vollständig bestätigt.",
                                   "as left: not fully acknowledged by the device."};
 constexpr Phrase kReadings{"Kalibrierung: Anzeige ohne Signal %1, mit Signal %2.",
                            "calibration: reading without signal %1, with signal %2."};
-constexpr Phrase kFile{"Parameterfile: %1", "configuration file: %1"};
+constexpr Phrase kFile{"Parameterdatei: %1", "configuration file: %1"};
+constexpr Phrase kJobLine{"Messstelle %1 · Seriennummer %2 · %3, %4 · %5, %6",
+                          "tag %1 · serial number %2 · %3, %4 · %5, %6"};
+constexpr Phrase kVerdict{"Prüfergebnis: %1", "verdict: %1"};
 
 QTableWidgetItem *item(const QString &text, bool marked = false)
 {
@@ -96,6 +101,9 @@ void HistoryWindow::connectControls()
     connect(m_ui->ReportButton, &QPushButton::clicked, this, [this] {
         if (const auto *r = current()) emit reportRequested(*r);
     });
+    connect(m_ui->JobButton, &QPushButton::clicked, this, [this] {
+        if (const auto *r = current()) emit jobRequested(*r);
+    });
     connect(m_ui->CloseButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -106,6 +114,7 @@ void HistoryWindow::applyLanguage()
     m_ui->TakeLeftButton->setText(say(kTakeLeft));
     m_ui->RestoreButton->setText(say(kRestore));
     m_ui->ReportButton->setText(say(kReport));
+    m_ui->JobButton->setText(say(kJob));
     m_ui->CloseButton->setText(say(kClose));
     m_ui->RecordList->setHorizontalHeaderLabels(
         {QStringLiteral("#"), say(kTime), say(kTask), say(kPort), say(kResult)});
@@ -184,6 +193,7 @@ void HistoryWindow::showCurrent()
     m_ui->TakeLeftButton->setEnabled(r && r->asLeft);
     m_ui->RestoreButton->setEnabled(r && r->asFound);
     m_ui->ReportButton->setEnabled(r != nullptr);
+    m_ui->JobButton->setEnabled(r != nullptr);
     if (!r) {
         setPlainText(m_ui->Details, m_loadError.isEmpty() ? say(kEmpty) : m_loadError);
         fillSideBySide(m_ui->Comparison, {});
@@ -199,6 +209,16 @@ void HistoryWindow::showCurrent()
                        .arg(r->gainReading ? QString::number(*r->gainReading) : QStringLiteral("—"));
     if (!r->digPath.isEmpty()) details << say(kFile).arg(r->digPath);
     if (!r->note.isEmpty()) details << r->note;
+    const hi::Check check = hi::checkOf(*r);
+    details << say(kVerdict).arg(hi::verdictText(check.verdict)) +
+                   (check.why.isEmpty() ? QString() : QStringLiteral(" (") + check.why + u')');
+    details << check.differences;
+    if (!r->job.isEmpty()) {
+        const auto shown = [](const QString &text) { return text.isEmpty() ? QStringLiteral("—") : text; };
+        const hi::JobInfo &j = r->job;
+        details << say(kJobLine).arg(shown(j.tag), shown(j.serialNumber), shown(j.customer),
+                                     shown(j.location), shown(j.technician), shown(j.company));
+    }
     setPlainText(m_ui->Details, details.join(u'\n')); // device paths and files as they are
     fillSideBySide(m_ui->Comparison, hi::configurationRows(r->asFound, r->asLeft, r->rangeIndex));
     fillSideBySide(m_ui->Words, hi::wordRows(r->asFound, r->asLeft));

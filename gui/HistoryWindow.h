@@ -40,6 +40,8 @@ signals:
     void takeWords(const zor::history::TaskRecord &record, bool asLeft);
     void restoreRequested(const zor::history::TaskRecord &record);
     void reportRequested(const zor::history::TaskRecord &record);
+    // Type the instrument and job of the record.
+    void jobRequested(const zor::history::TaskRecord &record);
 
 private:
     void connectControls();

@@ -239,6 +239,9 @@ void MainWindow::connectHandlers()
     on(ui.About1, &QAction::triggered, &MainWindow::About1Click);
     on(ui.MenueVerlauf, &QAction::triggered, &MainWindow::MenueVerlaufClick);
     on(ui.MenuePruefen, &QAction::triggered, &MainWindow::MenuePruefenClick);
+    on(ui.MenueSchreibenPruefen, &QAction::triggered, &MainWindow::MenueSchreibenPruefenClick);
+    on(ui.MenueVergleichen, &QAction::triggered, &MainWindow::MenueVergleichenClick);
+    on(ui.MenueAuftrag, &QAction::triggered, &MainWindow::MenueAuftragClick);
     connect(this, &MainWindow::languageApplied, this, &MainWindow::applyHistoryLanguage);
     connect(this, &MainWindow::languageApplied, this, &zor::gui::useQtTranslations);
     zor::gui::followAccessibleNames(*this, [this]() -> const Record & { return m_rec; });

@@ -30,8 +30,9 @@ namespace link {
 class Link;
 }
 namespace history {
+struct JobInfo;
 struct TaskRecord;
-}
+} // namespace history
 namespace tasks {
 struct TaskRequest;
 }
@@ -125,6 +126,12 @@ public:
     void Image1DblClick();
     void MenueVerlaufClick();
     void MenuePruefenClick();
+    // The checks against the configuration shown: write it and check the meter in one task
+    // (starts at once, then opens the report), or compare the meter with it.
+    void MenueSchreibenPruefenClick();
+    void MenueVergleichenClick();
+    // The instrument and job of the next task (technician and company kept for the user).
+    void MenueAuftragClick();
     // The characteristic window: the menu item and a double click on Testout1 open it.
     void Kennlinie1Click();
     void characteristicLanguage(int language);
@@ -201,6 +208,12 @@ private:
     void takeRecordedWords(const zor::history::TaskRecord &record, bool asLeft);
     void restoreRecord(const zor::history::TaskRecord &record);
     void saveReport(const zor::history::TaskRecord &record);
+    // The instrument and job of a record, typed into the job form.
+    void editJob(const zor::history::TaskRecord &record);
+    // The job form's details for the next task, technician and company as the user gave last.
+    zor::history::JobInfo nextJob() const;
+    // A write and check's report, kept beside the history and opened.
+    void openCheckReport(qint64 id);
     void applyHistoryLanguage(int language);
     // The load command's steps after its dialog.
     void loadSettingsFile(const QString &path);
@@ -222,6 +235,8 @@ private:
     bool m_firstActivationDone = false;
     bool m_taskCalibrate = false;
     bool m_taskConfigure = false;
+    bool m_taskCompare = false;    // compare the meter with the configuration
+    bool m_taskWriteCheck = false; // write the configuration and check the meter
     QString m_openFileName;   // OpenFile's file name
     QString m_saveFileName;   // SaveFile's file name
     QString ConfigFileName;

@@ -5,10 +5,13 @@
 #include "report/ServiceReport.h"
 #include "link/Link.h"
 #include "link/Port.h"
+#include "meter/FieldComparison.h"
 #include "meter/MeterLimits.h"
 #include "platform/Desktop.h"
+#include "platform/Error.h"
 #include "platform/Guard.h"
 #include "platform/UserSettings.h"
+#include "gui/JobDialog.h"
 #include "gui/MainWindowHistory.h"
 #include "gui/TaskDialog.h"
 #include "gui/WindowPlacement.h"
@@ -17,6 +20,9 @@
 #include "ui_MainWindow.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 
 using zor::Phrase;
 using zor::say;
@@ -30,6 +36,9 @@ const QString kVerifyKey = QStringLiteral("tasks/verifyAfterWrite");
 
 constexpr Phrase kHistoryItem{"&Verlauf…", "&history…"};
 constexpr Phrase kVerifyItem{"&Nach dem Schreiben zurücklesen", "&verify after write"};
+constexpr Phrase kWriteCheckItem{"Schreiben und prüfen", "Write and check"};
+constexpr Phrase kCompareItem{"Mit Datei vergleichen…", "Compare with file…"};
+constexpr Phrase kJobItem{"Messstelle und Auftrag…", "Instrument and job…"};
 constexpr Phrase kTaken{"Gerätedaten %1 aus dem Verlauf (Nr. %2, %3) übernommen",
                         "device data %1 taken from the history (no. %2, %3)"};
 constexpr Phrase kFound{"wie vorgefunden", "as found"};
@@ -69,6 +78,8 @@ zor::tasks::TaskRequest MainWindow::taskRequest()
     r.kind = m_taskCalibrate && m_taskConfigure ? TaskKind::CalibrateAndWrite
              : m_taskConfigure                  ? TaskKind::Write
                                                 : TaskKind::Read;
+    if (m_taskCompare) r.kind = TaskKind::Verify;
+    if (m_taskWriteCheck) r.kind = TaskKind::WriteAndCheck;
     if (const auto words = restoreWords()) {
         r.kind = TaskKind::Restore;
         r.restoreWords = *words;
@@ -85,9 +96,19 @@ void MainWindow::attachHistory(TaskDialog &taskForm)
     HistoryParts &h = *m_history;
     h.taskForm = &taskForm;
     h.recorder = std::make_unique<hi::TaskRecorder>(h.store, [this] {
-        return hi::TaskContext{QStringLiteral("zor48x24"), m_link.PortName,
-                               m_link.port().deviceName(m_link.PortNumber), record().rangeIndex,
-                               ConfigFileName, std::nullopt};
+        hi::TaskContext c{QStringLiteral("zor48x24"), m_link.PortName,
+                          m_link.port().deviceName(m_link.PortNumber), record().rangeIndex,
+                          ConfigFileName, std::nullopt};
+        // What a write or a check is checked against: the configuration shown.
+        if ((m_taskConfigure || m_taskCompare || m_taskWriteCheck) && !restoreWords()) {
+            try {
+                c.expected = zor::meter::configurationWords(record());
+            } catch (const zor::Error &) {
+                // A configuration the meter cannot hold is refused before a byte is sent.
+            }
+        }
+        c.job = nextJob();
+        return c;
     });
     h.recorder->onWarning = [this](const QString &line) {
         appendMem(line);
@@ -102,6 +123,9 @@ void MainWindow::attachHistory(TaskDialog &taskForm)
             m_history->window->refresh();
             m_history->window->choose(id);
         }
+        // The instrument's details belong to the task just recorded; the next meter has its own.
+        m_history->nextJob = hi::JobInfo{};
+        if (m_taskWriteCheck && !restoreWords()) zor::guarded([this, id] { openCheckReport(id); });
     };
     taskForm.sequence().addObserver(h.recorder.get());
     m_ui->MenuePruefen->setChecked(zor::userSettings()->value(kVerifyKey, false).toBool());
@@ -121,6 +145,9 @@ void MainWindow::applyHistoryLanguage(int language)
 {
     m_ui->MenueVerlauf->setText(say(kHistoryItem, language));
     m_ui->MenuePruefen->setText(say(kVerifyItem, language));
+    m_ui->MenueSchreibenPruefen->setText(say(kWriteCheckItem, language));
+    m_ui->MenueVergleichen->setText(say(kCompareItem, language));
+    m_ui->MenueAuftrag->setText(say(kJobItem, language));
     if (m_history && m_history->window) m_history->window->applyLanguage();
 }
 
@@ -133,7 +160,80 @@ void MainWindow::runTaskDialog()
 {
     if (!m_windows.taskDialog) return;
     runModal(*m_windows.taskDialog);
+    m_taskCompare = false;
+    m_taskWriteCheck = false;
     offerGiveBack();
+}
+
+void MainWindow::MenueSchreibenPruefenClick()
+{
+    if (!m_history || !m_history->taskForm) return;
+    m_taskCalibrate = false;
+    m_taskConfigure = true;
+    m_taskWriteCheck = true;
+    // The item says what it does: the task starts without the question.
+    m_history->taskForm->startOnShow();
+    runTaskDialog();
+}
+
+void MainWindow::MenueVergleichenClick()
+{
+    m_taskCalibrate = false;
+    m_taskConfigure = false;
+    m_taskCompare = true;
+    runTaskDialog();
+}
+
+void MainWindow::editJob(const hi::TaskRecord &r)
+{
+    JobDialog form(m_history->window.get());
+    form.setJob(r.job);
+    bool accepted = false;
+    connect(&form, &QDialog::accepted, this, [&accepted] { accepted = true; });
+    runModal(form);
+    m_history->window->raise();
+    m_history->window->activateWindow();
+    if (!accepted) return;
+    const hi::JobInfo job = form.job();
+    m_history->store.setJob(r.id, job);
+    m_history->window->refresh();
+    m_history->window->choose(r.id);
+    hi::rememberUser(job);
+}
+
+void MainWindow::MenueAuftragClick()
+{
+    if (!m_history) return;
+    JobDialog form(this);
+    form.setJob(nextJob());
+    bool accepted = false;
+    connect(&form, &QDialog::accepted, this, [&accepted] { accepted = true; });
+    runModal(form);
+    if (!accepted) return;
+    m_history->nextJob = form.job();
+    hi::rememberUser(m_history->nextJob);
+}
+
+hi::JobInfo MainWindow::nextJob() const
+{
+    hi::JobInfo job = m_history->nextJob;
+    const hi::JobInfo user = hi::userJob();
+    if (job.technician.isEmpty()) job.technician = user.technician;
+    if (job.company.isEmpty()) job.company = user.company;
+    return job;
+}
+
+void MainWindow::openCheckReport(qint64 id)
+{
+    const std::optional<hi::TaskRecord> r = m_history->store.find(id);
+    if (!r) return;
+    const QString folder =
+        QFileInfo(m_history->store.path()).absolutePath() + QStringLiteral("/reports");
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/zor-report-%1.pdf").arg(id);
+    zor::report::writeReportPdf(*r, path);
+    appendMem(say(kReportSaved).arg(path));
+    zor::desktop().openUrl(QUrl::fromLocalFile(path).toString());
 }
 
 void MainWindow::offerGiveBack()
@@ -175,6 +275,8 @@ void MainWindow::MenueVerlaufClick()
                 [this](const hi::TaskRecord &r) { zor::guarded([&] { restoreRecord(r); }); });
         connect(h.window.get(), &HistoryWindow::reportRequested, this,
                 [this](const hi::TaskRecord &r) { zor::guarded([&] { saveReport(r); }); });
+        connect(h.window.get(), &HistoryWindow::jobRequested, this,
+                [this](const hi::TaskRecord &r) { zor::guarded([&] { editJob(r); }); });
     }
     h.window->refresh();
     if (!h.window->isVisible()) zor::gui::placeBeside(*h.window, *this);

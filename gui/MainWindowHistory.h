@@ -17,4 +17,5 @@ struct MainWindow::HistoryParts
     std::unique_ptr<HistoryWindow> window; // made when first asked for
     TaskDialog *taskForm = nullptr;
     std::optional<zor::meter::Words> restore; // the words the next task dialog restores
+    zor::history::JobInfo nextJob;            // the instrument and job of the next task
 };

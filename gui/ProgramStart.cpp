@@ -4,6 +4,7 @@
 #include "link/Link.h"
 #include "gui/PortAssignmentWindow.h"
 #include "link/PortCatalogue.h"
+#include "link/QSerialPortBackend.h"
 #include "link/TransferCycle.h"
 #include "gui/TransferWindow.h"
 #include "gui/PortDialog.h"
@@ -29,6 +30,8 @@ ProgramWindows::ProgramWindows(zor::Scheduler &scheduler, zor::link::Link &link)
     germanHelp = std::make_unique<GermanHelpBox>(mainWindow.get());
     portCatalogue = std::make_unique<zor::link::SystemPortCatalogue>();
     portAssignment = std::make_unique<PortAssignmentWindow>(scheduler, *portCatalogue, mainWindow.get());
+    portAssignment->setPortMaker(
+        [&scheduler] { return std::make_unique<zor::link::QSerialPortBackend>(scheduler); });
 
     MainWindow::Windows w;
     w.portDialog = portDialog.get();

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,15 +28,52 @@ namespace zor::history {
 
 namespace {
 
-constexpr int kSchemaVersion = 2; // 2: note
+// 2: note; 3: the words expected and the job; 4: the failure as a code with its values
+constexpr int kSchemaVersion = 4;
 constexpr qint64 kMaxPendingBytes = 64 * 1024 * 1024;
 // PRAGMA application_id of this program's history: "ZOR4". Another SQLite database at the
 // path is never written.
 constexpr qint64 kApplicationId = 0x5A4F5234;
+// The columns of the first schema, by which an unmarked history of an earlier version is known.
+const char *const kFirstColumns =
+    "id, time_utc, utc_offset_s, program, task, port, device, done, failure, range_index, "
+    "as_found, as_left, as_left_ack, read_back, offset_reading, gain_reading, dig_path, dig_text";
 
-const char *const kColumns =
+const char *const kTaskColumns =
     "time_utc, utc_offset_s, program, task, port, device, done, failure, range_index, as_found, "
-    "as_left, as_left_ack, read_back, offset_reading, gain_reading, dig_path, dig_text, note";
+    "as_left, as_left_ack, read_back, offset_reading, gain_reading, dig_path, dig_text, note, "
+    "expected, failure_code, failure_values";
+// Typed in by the technician; the same order as jobValues.
+const char *const kJobColumns = "tag, serial_number, customer, location, technician, company, "
+                                "reference, reference_due";
+
+QStringList jobColumns()
+{
+    return QString::fromLatin1(kJobColumns).split(QStringLiteral(", "));
+}
+
+QString columns()
+{
+    return QLatin1String(kTaskColumns) + QStringLiteral(", ") + QLatin1String(kJobColumns);
+}
+
+QList<QVariant> jobValues(const JobInfo &job)
+{
+    return {job.tag,        job.serialNumber, job.customer,  job.location,
+            job.technician, job.company,      job.reference, job.referenceDue};
+}
+
+QVariant failureCodeValue(const TaskRecord &r)
+{
+    return r.failureCode ? QVariant(r.failureCode->key()) : QVariant();
+}
+
+QVariant failureValuesValue(const TaskRecord &r)
+{
+    if (!r.failureCode) return {};
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(r.failureCode->values))
+                                 .toJson(QJsonDocument::Compact));
+}
 
 QString newConnectionName()
 {
@@ -94,6 +133,16 @@ TaskRecord recordOf(const QSqlQuery &q)
     r.digPath = q.value(c++).toString();
     r.digText = q.value(c++).toString();
     r.note = q.value(c++).toString();
+    r.expected = wordsOf(q.value(c++));
+    const QString code = q.value(c++).toString();
+    const QJsonArray values = QJsonDocument::fromJson(q.value(c++).toString().toUtf8()).array();
+    QStringList texts;
+    for (const QJsonValue &v : values)
+        texts << v.toString();
+    r.failureCode = tasks::TaskFailure::fromKey(code, texts);
+    for (QString *text : {&r.job.tag, &r.job.serialNumber, &r.job.customer, &r.job.location,
+                          &r.job.technician, &r.job.company, &r.job.reference, &r.job.referenceDue})
+        *text = q.value(c++).toString();
     return r;
 }
 
@@ -173,12 +222,10 @@ void HistoryStore::open()
         while (q.next())
             columns << q.value(1).toString();
     }
-    // The columns of the first schema; later ones add theirs in the migration below.
+    // Later schemas add their columns in the migration below.
     const auto ourColumns = [&] {
-        for (const QString &c : QStringLiteral("id, %1").arg(QLatin1String(kColumns)).split(u',')) {
-            if (c.trimmed() == QLatin1String("note")) continue;
-            if (!columns.contains(c.trimmed())) return false;
-        }
+        for (const QString &c : QString::fromLatin1(kFirstColumns).split(QStringLiteral(", ")))
+            if (!columns.contains(c)) return false;
         return true;
     };
     // Unmarked: new and empty, or the history of an earlier version of this program (its
@@ -200,8 +247,12 @@ void HistoryStore::open()
     if (application != kApplicationId)
         run(QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId));
     run(QStringLiteral("PRAGMA journal_mode=WAL"));
-    // Nothing to write in a history that has its table: another program may be writing.
-    if (tables.isEmpty())
+    // Nothing to write in a history of this version: another program may be writing. The table
+    // and its migration in one transaction: a step that fails leaves the file as it was, and a
+    // second program that migrates at the same time finds the work done.
+    if (version < kSchemaVersion) {
+        run(QStringLiteral("BEGIN IMMEDIATE"));
+        const int now = int(number(QStringLiteral("PRAGMA user_version")));
         run(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS tasks ("
         " id INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -209,25 +260,46 @@ void HistoryStore::open()
         " program TEXT NOT NULL, task TEXT NOT NULL, port TEXT, device TEXT,"
         " done INTEGER NOT NULL, failure TEXT, range_index INTEGER,"
         " as_found TEXT, as_left TEXT, as_left_ack INTEGER, read_back TEXT,"
-        " offset_reading INTEGER, gain_reading INTEGER, dig_path TEXT, dig_text TEXT, note TEXT)"));
-    if (version == 1) run(QStringLiteral("ALTER TABLE tasks ADD COLUMN note TEXT"));
-    if (version < kSchemaVersion) run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
+        " offset_reading INTEGER, gain_reading INTEGER, dig_path TEXT, dig_text TEXT, note TEXT,"
+        " expected TEXT, tag TEXT, serial_number TEXT, customer TEXT, location TEXT,"
+        " technician TEXT, company TEXT, reference TEXT, reference_due TEXT,"
+        " failure_code TEXT, failure_values TEXT)"));
+        // A history of an earlier version keeps its records and gains the columns since.
+        if (now >= 1 && now < 2) run(QStringLiteral("ALTER TABLE tasks ADD COLUMN note TEXT"));
+        if (now >= 1 && now < 3)
+            for (const QString &column : QStringList{QStringLiteral("expected")} + jobColumns())
+                run(QStringLiteral("ALTER TABLE tasks ADD COLUMN %1 TEXT").arg(column));
+        // Records kept before keep their failure's text and have no code.
+        if (now >= 1 && now < 4)
+            for (const char *column : {"failure_code", "failure_values"})
+                run(QStringLiteral("ALTER TABLE tasks ADD COLUMN %1 TEXT").arg(QLatin1String(column)));
+        run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
+        run(QStringLiteral("COMMIT"));
+    }
     m_open = true;
 }
 
 qint64 HistoryStore::insert(const TaskRecord &r)
 {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("INSERT INTO tasks (%1) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
-                  .arg(QLatin1String(kColumns)));
-    for (const QVariant &v :
-         {QVariant(r.timeUtc.toUTC().toString(Qt::ISODateWithMs)), QVariant(r.utcOffsetS),
-          QVariant(r.program), QVariant(taskKey(r.task)), QVariant(r.portName),
-          QVariant(r.device), QVariant(r.interrupted ? 2 : int(r.done)), QVariant(r.failure),
-          r.rangeIndex < 0 ? QVariant() : QVariant(r.rangeIndex), wordsValue(r.asFound),
-          wordsValue(r.asLeft), QVariant(r.asLeftAcknowledged), wordsValue(r.readBack),
-          numberValue(r.offsetReading), numberValue(r.gainReading), QVariant(r.digPath),
-          QVariant(r.digText), QVariant(r.note)})
+    const QList<QVariant> values =
+        QList<QVariant>{QVariant(r.timeUtc.toUTC().toString(Qt::ISODateWithMs)),
+                        QVariant(r.utcOffsetS), QVariant(r.program), QVariant(taskKey(r.task)),
+                        QVariant(r.portName), QVariant(r.device),
+                        QVariant(r.interrupted ? 2 : int(r.done)),
+                        QVariant(r.failure), r.rangeIndex < 0 ? QVariant() : QVariant(r.rangeIndex),
+                        wordsValue(r.asFound), wordsValue(r.asLeft), QVariant(r.asLeftAcknowledged),
+                        wordsValue(r.readBack), numberValue(r.offsetReading),
+                        numberValue(r.gainReading), QVariant(r.digPath), QVariant(r.digText),
+                        QVariant(r.note), wordsValue(r.expected), failureCodeValue(r),
+                        failureValuesValue(r)} +
+        jobValues(r.job);
+    QStringList marks;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        marks << QStringLiteral("?");
+    q.prepare(QStringLiteral("INSERT INTO tasks (%1) VALUES (%2)")
+                  .arg(columns(), marks.join(u',')));
+    for (const QVariant &v : values)
         q.addBindValue(v);
     if (!q.exec()) fail(q.lastError().text(), q.lastError().nativeErrorCode());
     return q.lastInsertId().toLongLong();
@@ -328,7 +400,7 @@ QList<TaskRecord> HistoryStore::list(int limit)
     mergePending();
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     if (!q.exec(QStringLiteral("SELECT id, %1 FROM tasks ORDER BY id DESC LIMIT %2")
-                    .arg(QLatin1String(kColumns))
+                    .arg(columns())
                     .arg(limit < 0 ? -1 : limit)))
         fail(q.lastError().text());
     QList<TaskRecord> records = pendingRecords();
@@ -340,21 +412,59 @@ QList<TaskRecord> HistoryStore::list(int limit)
 std::optional<TaskRecord> HistoryStore::find(qint64 id)
 {
     open();
+    mergePending(); // a record that waited beside the history has its id now
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("SELECT id, %1 FROM tasks WHERE id = ?").arg(QLatin1String(kColumns)));
+    q.prepare(QStringLiteral("SELECT id, %1 FROM tasks WHERE id = ?").arg(columns()));
     q.addBindValue(id);
     if (!q.exec()) fail(q.lastError().text());
     if (!q.next()) return std::nullopt;
     return recordOf(q);
 }
 
-std::optional<qint64> HistoryStore::newestId()
+std::optional<qint64> HistoryStore::newestId(const QList<TaskName> &tasks)
+{
+    open();
+    mergePending(); // a record that waited beside the history has its id now
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    QStringList keys;
+    for (TaskName task : tasks)
+        keys << u'\'' + taskKey(task) + u'\'';
+    const QString where =
+        tasks.isEmpty() ? QString() : QStringLiteral(" WHERE task IN (%1)").arg(keys.join(u','));
+    if (!q.exec(QStringLiteral("SELECT MAX(id) FROM tasks") + where)) fail(q.lastError().text());
+    if (!q.next() || q.value(0).isNull()) return std::nullopt;
+    return q.value(0).toLongLong();
+}
+
+QList<TaskRecord> HistoryStore::range(qint64 from, qint64 to)
+{
+    open();
+    mergePending(); // a record that waited beside the history has its id now
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("SELECT id, %1 FROM tasks WHERE id BETWEEN ? AND ? ORDER BY id")
+                  .arg(columns()));
+    q.addBindValue(from);
+    q.addBindValue(to);
+    if (!q.exec()) fail(q.lastError().text());
+    QList<TaskRecord> records;
+    while (q.next())
+        records << recordOf(q);
+    return records;
+}
+
+void HistoryStore::setJob(qint64 id, const JobInfo &job)
 {
     open();
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    if (!q.exec(QStringLiteral("SELECT MAX(id) FROM tasks"))) fail(q.lastError().text());
-    if (!q.next() || q.value(0).isNull()) return std::nullopt;
-    return q.value(0).toLongLong();
+    QStringList assignments;
+    for (const QString &column : jobColumns())
+        assignments << column + QStringLiteral(" = ?");
+    q.prepare(QStringLiteral("UPDATE tasks SET %1 WHERE id = ?").arg(assignments.join(u',')));
+    for (const QVariant &v : jobValues(job))
+        q.addBindValue(v);
+    q.addBindValue(id);
+    if (!q.exec()) fail(q.lastError().text());
+    if (q.numRowsAffected() != 1) fail(QStringLiteral("no record %1").arg(id));
 }
 
 } // namespace zor::history

@@ -51,7 +51,12 @@ public:
     // The records waiting there, newest first; readable also when the history is not.
     QList<TaskRecord> pendingRecords() const;
     std::optional<TaskRecord> find(qint64 id);
-    std::optional<qint64> newestId();
+    // The newest record of these tasks (of any task when none is named).
+    std::optional<qint64> newestId(const QList<TaskName> &tasks = {});
+    // The records from id from to id to, oldest first.
+    QList<TaskRecord> range(qint64 from, qint64 to);
+    // Keeps the instrument and job of a record, typed in after its task.
+    void setJob(qint64 id, const JobInfo &job);
 
 private:
     void open();

@@ -1,7 +1,10 @@
 #include "history/TaskRecord.h"
 
+#include "platform/Error.h"
+#include "platform/UserSettings.h"
 #include "texts/Phrase.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
@@ -53,6 +56,27 @@ std::optional<qint64> numberOf(const QJsonValue &v)
     bool ok = false;
     const qint64 n = v.toString().toLongLong(&ok);
     return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+constexpr Phrase kCannotKeep{"Techniker und Firma lassen sich nicht speichern: %1",
+                             "technician and company cannot be kept: %1"};
+
+const QString kTechnicianKey = QStringLiteral("job/technician");
+const QString kCompanyKey = QStringLiteral("job/company");
+
+// The job's texts in a fixed order, for the pending journal.
+QList<QString *> jobTextFields(JobInfo &j)
+{
+    return {&j.tag, &j.serialNumber, &j.customer, &j.location,
+            &j.technician, &j.company, &j.reference, &j.referenceDue};
+}
+
+QStringList jobTexts(JobInfo j)
+{
+    QStringList texts;
+    for (const QString *t : jobTextFields(j))
+        texts << *t;
+    return texts;
 }
 
 } // namespace
@@ -114,6 +138,10 @@ QByteArray pendingLine(const TaskRecord &r)
         {QStringLiteral("digPath"), r.digPath},
         {QStringLiteral("digText"), r.digText},
         {QStringLiteral("note"), r.note},
+        {QStringLiteral("expected"), wordsJson(r.expected)},
+        {QStringLiteral("job"), QJsonArray::fromStringList(jobTexts(r.job))},
+        {QStringLiteral("failureCode"), r.failureCode ? QJsonValue(r.failureCode->key()) : QJsonValue()},
+        {QStringLiteral("failureValues"), r.failureCode ? QJsonValue(QJsonArray::fromStringList(r.failureCode->values)) : QJsonValue()},
         {QStringLiteral("pendingReason"), r.pendingReason},
     };
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
@@ -146,27 +174,64 @@ std::optional<TaskRecord> recordFromPendingLine(const QByteArray &line)
     r.digPath = o.value(QStringLiteral("digPath")).toString();
     r.digText = o.value(QStringLiteral("digText")).toString();
     r.note = o.value(QStringLiteral("note")).toString();
+    r.expected = wordsOf(o.value(QStringLiteral("expected")));
+    const QJsonArray job = o.value(QStringLiteral("job")).toArray();
+    QList<QString *> jobFields = jobTextFields(r.job);
+    for (int i = 0; i < job.size() && i < jobFields.size(); ++i)
+        *jobFields[i] = job[i].toString();
+    QStringList values;
+    for (const QJsonValue &v : o.value(QStringLiteral("failureValues")).toArray())
+        values << v.toString();
+    r.failureCode =
+        tasks::TaskFailure::fromKey(o.value(QStringLiteral("failureCode")).toString(), values);
     r.pending = true;
     r.pendingReason = o.value(QStringLiteral("pendingReason")).toString();
     return r;
 }
 
+JobInfo userJob()
+{
+    const auto settings = userSettings();
+    JobInfo job;
+    job.technician = settings->value(kTechnicianKey).toString();
+    job.company = settings->value(kCompanyKey).toString();
+    return job;
+}
+
+void rememberUser(const JobInfo &job)
+{
+    const auto settings = userSettings();
+    settings->setValue(kTechnicianKey, job.technician);
+    settings->setValue(kCompanyKey, job.company);
+    settings->sync();
+    if (settings->status() == QSettings::NoError) return;
+    throw Error(say(kCannotKeep, 0).arg(settings->fileName()),
+                say(kCannotKeep, 1).arg(settings->fileName()));
+}
+
 QString timeText(const TaskRecord &record)
 {
     const QDateTime local = record.localTime();
-    return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + local.timeZoneAbbreviation();
+    const int minutes = qAbs(record.utcOffsetS) / 60;
+    const QLatin1Char zero('0');
+    return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) +
+           (record.utcOffsetS < 0 ? u'-' : u'+') +
+           QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, zero).arg(minutes % 60, 2, 10, zero);
 }
 
 QString resultText(const TaskRecord &record)
 {
     QString text;
-    if (record.done)
+    if (record.done) {
+        // A task done with warnings keeps them where a failed one keeps why.
         text = record.failure.isEmpty()
                    ? say(kDone)
                    : say(kDoneWithWarnings) + QStringLiteral(": ") + record.failure;
-    else {
+    } else {
         const QString result = say(record.interrupted ? kInterrupted : kFailed);
-        text = record.failure.isEmpty() ? result : result + QStringLiteral(": ") + record.failure;
+        const QString failure =
+            record.failureCode ? record.failureCode->text(Language) : record.failure;
+        text = failure.isEmpty() ? result : result + QStringLiteral(": ") + failure;
     }
     if (record.pending) text += say(kPending).arg(record.pendingReason);
     return text;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "meter/DeviceBlock.h"
+#include "tasks/TaskFailure.h"
 
 #include <QDateTime>
 #include <QString>
@@ -15,6 +16,29 @@ QString taskKey(TaskName task);
 std::optional<TaskName> taskFromKey(const QString &key);
 // The task as the windows and the report name it, in the current language.
 QString taskTitle(TaskName task);
+
+// The instrument and the job a task was done for, as a technician types them in. Technician
+// and company are kept per user (userJob); the others belong to one record.
+struct JobInfo
+{
+    QString tag;          // the instrument's tag at the plant: "LT-301"
+    QString serialNumber; // the meter's serial number from its label (the words carry none)
+    QString customer;
+    QString location;
+    QString technician;
+    QString company;
+    QString reference;    // the reference standard a calibration was made with
+    QString referenceDue; // its calibration due date, as typed
+
+    bool isEmpty() const { return *this == JobInfo{}; }
+    bool operator==(const JobInfo &) const = default;
+};
+
+// The technician and company this user gave last (the rest empty).
+JobInfo userJob();
+// Keeps the job's technician and company for this user. Throws zor::Error when the settings
+// cannot be written.
+void rememberUser(const JobInfo &job);
 
 // One device task of zor48x24 or zorcfg: what the meter held before and after it.
 struct TaskRecord
@@ -46,6 +70,13 @@ struct TaskRecord
     // open of the history that succeeds.
     bool pending = false;
     QString pendingReason; // why it could not be written
+    // What the configuration the task was checked against asks the meter to hold: the words a
+    // write of it sends (the file's, or the window's). None when the task has no file.
+    std::optional<meter::Words> expected;
+    JobInfo job;
+    // Why the task did not succeed, as a code with its values (none in records kept before
+    // there were codes): said in the reader's language, failure stays as the user saw it.
+    std::optional<tasks::TaskFailure> failureCode;
 
     QDateTime localTime() const { return timeUtc.toOffsetFromUtc(utcOffsetS); }
 };
@@ -58,7 +89,7 @@ std::optional<TaskRecord> recordFromPendingLine(const QByteArray &line);
 // The words from meter::wordsText's "7 0 8300 …"; nullopt for anything else.
 std::optional<meter::Words> wordsFromText(const QString &text);
 
-// "2024-05-06 10:00:00 +02:00" local time with its offset.
+// "2024-05-06 10:00:00 +02:00": local time with its offset from UTC.
 QString timeText(const TaskRecord &record);
 // "erledigt", "erledigt mit Warnungen: …", "unterbrochen: …" or "fehlgeschlagen: …" in the
 // current language; a pending record says so after it.

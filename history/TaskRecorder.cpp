@@ -28,7 +28,10 @@ TaskName nameOf(tasks::TaskKind kind)
     case tasks::TaskKind::Read:
         return TaskName::Read;
     case tasks::TaskKind::Write:
+    case tasks::TaskKind::WriteAndCheck:
         return TaskName::Write;
+    case tasks::TaskKind::Verify:
+        return TaskName::Verify;
     case tasks::TaskKind::CalibrateAndWrite:
         return TaskName::Calibrate;
     case tasks::TaskKind::Restore:
@@ -68,6 +71,8 @@ void TaskRecorder::taskStarted(tasks::TaskKind kind)
     r.digPath = c.digPath;
     r.digText = fileText(c.digPath);
     m_warnings.clear();
+    r.expected = c.expected;
+    r.job = c.job;
     const QDateTime now = m_now();
     r.timeUtc = now.toUTC();
     r.utcOffsetS = now.offsetFromUtc();
@@ -97,6 +102,11 @@ void TaskRecorder::readingConfirmed(tasks::CalibrationStep step, qint64 reading)
         reading;
 }
 
+void TaskRecorder::taskFailed(const tasks::TaskFailure &failure)
+{
+    if (m_record) m_record->failureCode = failure;
+}
+
 void TaskRecorder::taskStopped(const QString &why)
 {
     taskEnded(false, why);
@@ -104,7 +114,10 @@ void TaskRecorder::taskStopped(const QString &why)
 
 void TaskRecorder::taskInterrupted(const QString &why)
 {
-    if (m_record) m_record->interrupted = true;
+    if (m_record) {
+        m_record->interrupted = true;
+        m_record->failureCode.reset(); // why is the signal, not a failure of the task
+    }
     taskEnded(false, why);
 }
 

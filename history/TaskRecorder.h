@@ -19,8 +19,10 @@ struct TaskContext
     QString portName;
     QString device;
     int rangeIndex = -1;
-    QString digPath;                  // the .dig file of the task, if any
-    std::optional<TaskName> taskName; // instead of the sequence's kind (zorcfg verify)
+    QString digPath;                      // the .dig file of the task, if any
+    std::optional<TaskName> taskName;     // instead of the sequence's kind (zorcfg verify)
+    std::optional<meter::Words> expected; // what the task is checked against (TaskRecord)
+    JobInfo job;
 };
 
 // Keeps one record per device task: observes the sequence and stores the record once, at the
@@ -47,6 +49,7 @@ public:
     void message(const tasks::Message &message) override;
     void meterChanged(const tasks::MeterWords &meter) override;
     void readingConfirmed(tasks::CalibrationStep step, qint64 reading) override;
+    void taskFailed(const tasks::TaskFailure &failure) override;
     void taskEnded(bool ok, const QString &failure) override;
     void taskStopped(const QString &why) override;
     void taskInterrupted(const QString &why) override;

@@ -298,9 +298,14 @@ QStringList wordDifferences(const Words &written, const Words &read)
     QStringList lines;
     for (int j = 0; j < kWordCount; ++j) {
         const auto i = std::size_t(j);
-        if (read[i] != written[i]) lines << say(kWordDiffers).arg(j).arg(written[i]).arg(read[i]);
+        if (read[i] != written[i]) lines << wordDifferenceLine(j, written[i], read[i], Language);
     }
     return lines;
+}
+
+QString wordDifferenceLine(int word, quint16 written, quint16 read, int language)
+{
+    return say(kWordDiffers, language).arg(word).arg(written).arg(read);
 }
 
 QStringList readWarning(const QList<LimitViolation> &violations, int language)

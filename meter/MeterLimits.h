@@ -70,5 +70,7 @@ QStringList readWarning(const QList<LimitViolation> &violations, int language);
 // After a read-back: "word 13: written 12000, read 11000" for every word that differs, in the
 // current Language. Empty when the meter holds what was written.
 QStringList wordDifferences(const Words &written, const Words &read);
+// "Wort 3: geschrieben 2049, gelesen 2048" in a language.
+QString wordDifferenceLine(int word, quint16 written, quint16 read, int language);
 
 } // namespace zor::meter

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "meter/DeviceBlock.h"
+#include "tasks/TaskFailure.h"
 
 #include <QString>
 #include <optional>
@@ -8,7 +9,10 @@
 namespace zor::tasks {
 
 // Restore: write recorded words back exactly (calibration words included) and read them back.
-enum class TaskKind : quint8 { Read, Write, CalibrateAndWrite, Restore };
+// Verify: read the meter (its words go back unchanged, as a read gives them back) and compare it
+// with the request's configuration. WriteAndCheck: write the configuration, read the meter back
+// and compare it with the words written and the configuration.
+enum class TaskKind : quint8 { Read, Write, CalibrateAndWrite, Restore, Verify, WriteAndCheck };
 
 // The two readings of a calibration.
 enum class CalibrationStep : quint8 { Offset, Gain };
@@ -110,6 +114,9 @@ public:
     // A step failed with an error: its text in the program's language, and as an error box
     // shows it (errors in the toolkit's wording stay German there).
     virtual void errorOccurred(const QString &text, const QString &boxText) {}
+    // Why the task did not succeed, as a code with its values: told just before taskEnded
+    // (not ok) and taskStopped.
+    virtual void taskFailed(const TaskFailure &failure) {}
     // The task reached its end; failure is the line that told why it did not succeed.
     virtual void taskEnded(bool ok, const QString &failure) {}
     // The task was stopped before its end (closed, repeated, the readings ran out).

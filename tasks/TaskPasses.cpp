@@ -37,19 +37,20 @@ bool TaskSequence::checkReply()
 {
     if (m_cycle.RecBuffer[0] != m_cycle.SendBuffer[0]) {
         tellWithPort(MessageKind::Check, Text::NoInterfaceAt);
-        m_failure = T(Text::NoInterfaceAt) + m_link.PortName;
         // When the port did not open: why, and what to do.
         const QString cause = m_link.lastFailureLine(m_link.PortName);
-        if (!cause.isEmpty()) {
-            tell(MessageKind::Check, cause);
-            m_failure += QStringLiteral("; ") + cause;
-        }
+        if (!cause.isEmpty()) tell(MessageKind::Check, cause);
+        const TaskFailure causes =
+            TaskFailure::inBothLanguages(TaskFailure::Code::NoInterface, [this] {
+                return m_link.lastFailureLine(m_link.PortName);
+            });
+        m_failure = {TaskFailure::Code::NoInterface, QStringList{m_link.PortName} + causes.values};
         return false;
     }
     tell(MessageKind::Check, QStringLiteral("Interface... O.K."));
     if (m_cycle.RecBuffer[1] != meter::kCommandByte) {
         tell(MessageKind::Check, T(Text::TransmissionError));
-        m_failure = T(Text::TransmissionError);
+        m_failure = {TaskFailure::Code::TransmissionError, {}};
         return false;
     }
     tell(MessageKind::Check, T(Text::ConnectionOk));
@@ -60,7 +61,7 @@ bool TaskSequence::checkReply()
         return true;
     }
     tell(MessageKind::Check, T(Text::ReceiveError));
-    m_failure = T(Text::ReceiveError);
+    m_failure = {TaskFailure::Code::ReceiveError, {}};
     return false;
 }
 
@@ -118,7 +119,14 @@ void TaskSequence::evaluateWritePass(bool ok)
             }
         }
         break;
+    case TaskKind::Verify:
+        if (ok) {
+            clearMessages();
+            if (!tellCheck(m_meter.asFound.value_or(meter::Words{}))) setVerdict(Verdict::Failed);
+        }
+        break;
     case TaskKind::Write:
+    case TaskKind::WriteAndCheck:
         if (ok && m_verify) {
             m_readBackNext = true;
             enter(Phase::Pausing);
@@ -180,6 +188,7 @@ void TaskSequence::startWritePass()
     Step step = Step::Configure;
     switch (m_state.kind) {
     case TaskKind::Read: // the words just read go back unchanged
+    case TaskKind::Verify:
         step = Step::Reprogram;
         break;
     case TaskKind::CalibrateAndWrite:
@@ -194,6 +203,7 @@ void TaskSequence::startWritePass()
         m_block.ParamWords = m_request.restoreWords;
         break;
     case TaskKind::Write:
+    case TaskKind::WriteAndCheck:
         refuseUnwritable();
         meter::EncodeConfiguration(m_block, record());
         break;

@@ -5,6 +5,7 @@
 
 #include "link/Link.h"
 #include "link/TransferCycle.h"
+#include "meter/FieldComparison.h"
 #include "platform/Error.h"
 #include "platform/Language.h"
 #include "texts/Phrase.h"
@@ -20,6 +21,11 @@ constexpr Phrase kClosedEarly{"vor dem Ende der Aufgabe geschlossen",
                               "closed before the task ended"};
 constexpr Phrase kCutFrame{"die Übertragung endete mitten im Rahmen, nach %1 von %2 Bytes",
                            "the transfer stopped in the middle of its frame, after %1 of %2 bytes"};
+
+TaskFailure closedEarly()
+{
+    return {TaskFailure::Code::Stopped, {say(kClosedEarly, 0), say(kClosedEarly, 1)}};
+}
 
 } // namespace
 
@@ -58,7 +64,7 @@ void TaskSequence::removeObserver(TaskObserver *observer)
 void TaskSequence::prepare(const TaskRequest &request)
 {
     runStep([this, &request] {
-        stopTask(say(kClosedEarly));
+        stopTask(closedEarly());
         cancelPendingSteps();
         // A cycle still running from before a close would switch the lines and close the
         // port under the new task, and would keep the next pass from starting.
@@ -85,10 +91,11 @@ void TaskSequence::start()
     if (m_state.phase != Phase::Asking) return;
     m_taskRunning = true;
     m_meter = {};
-    m_failure.clear();
-    // A restore always reads back; the other writing tasks when asked to.
-    m_verify = m_state.kind == TaskKind::Restore ||
-               (m_state.kind != TaskKind::Read && m_request.verifyAfterWrite);
+    m_failure = {};
+    // A restore and a write-and-check always read back; the other writing tasks when asked to.
+    m_verify = m_state.kind == TaskKind::Restore || m_state.kind == TaskKind::WriteAndCheck ||
+               (m_state.kind != TaskKind::Read && m_state.kind != TaskKind::Verify &&
+                m_request.verifyAfterWrite);
     notify([this](TaskObserver &o) { o.taskStarted(m_state.kind); });
     runStep([this] { startTask(); });
 }
@@ -106,6 +113,11 @@ void TaskSequence::confirmReading()
 }
 
 void TaskSequence::cancel(const QString &why)
+{
+    cancel(TaskFailure{TaskFailure::Code::Stopped, {why, why}});
+}
+
+void TaskSequence::cancel(const TaskFailure &why)
 {
     stopTask(why);
     cancelPendingSteps();
@@ -139,7 +151,7 @@ bool TaskSequence::interrupt(const QString &why)
 void TaskSequence::close()
 {
     runStep([this] {
-        stopTask(say(kClosedEarly));
+        stopTask(closedEarly());
         cancelPendingSteps();
         m_link.SetInterfaceLines(m_link.PortName, m_link.PowerOn, m_link.SignalOn, false);
         m_link.port().reserve(false);
@@ -153,16 +165,19 @@ void TaskSequence::runStep(const std::function<void()> &body)
 {
     QString text;
     QString boxText;
+    TaskFailure failure{TaskFailure::Code::Error, {}};
     try {
         body();
         return;
     } catch (const Error &e) {
         text = e.message(Language);
         boxText = e.shown(Language);
+        failure.values = {e.message(0), e.message(1)};
     } catch (const std::exception &e) {
         text = boxText = QString::fromLocal8Bit(e.what());
+        failure.values = {text, text};
     }
-    endTask(false, text);
+    endTask(false, failure);
     notify([&](TaskObserver &o) { o.errorOccurred(text, boxText); });
 }
 
@@ -205,19 +220,26 @@ void TaskSequence::meterChanged()
     notify([this](TaskObserver &o) { o.meterChanged(m_meter); });
 }
 
-void TaskSequence::endTask(bool ok, const QString &failure)
+void TaskSequence::endTask(bool ok, const std::optional<TaskFailure> &failure)
 {
     if (!m_taskRunning) return;
     m_taskRunning = false;
-    const QString why = ok ? QString() : failure.isEmpty() ? m_failure : failure;
+    QString why;
+    if (!ok) {
+        const TaskFailure &coded = failure.value_or(m_failure);
+        why = coded.text(Language);
+        notify([&coded](TaskObserver &o) { o.taskFailed(coded); });
+    }
     notify([ok, &why](TaskObserver &o) { o.taskEnded(ok, why); });
 }
 
-void TaskSequence::stopTask(const QString &why)
+void TaskSequence::stopTask(const TaskFailure &why)
 {
     if (!m_taskRunning) return;
     m_taskRunning = false;
-    notify([&why](TaskObserver &o) { o.taskStopped(why); });
+    const QString text = why.text(Language);
+    notify([&why](TaskObserver &o) { o.taskFailed(why); });
+    notify([&text](TaskObserver &o) { o.taskStopped(text); });
 }
 
 void TaskSequence::cancelPendingSteps()
@@ -254,10 +276,14 @@ void TaskSequence::refuseUnwritable()
 void TaskSequence::startTask()
 {
     // Nothing is sent, not even the read pass, for a configuration the meter cannot hold.
-    if (m_state.kind == TaskKind::Write || m_state.kind == TaskKind::CalibrateAndWrite)
+    const TaskKind kind = m_state.kind;
+    if (kind == TaskKind::Write || kind == TaskKind::CalibrateAndWrite ||
+        kind == TaskKind::WriteAndCheck)
         refuseUnwritable();
     // A restore passes the same checks: recorded words no configured meter holds stay away.
     if (m_state.kind == TaskKind::Restore) refuse(meter::checkReadWords(m_request.restoreWords));
+    if (kind == TaskKind::Verify || kind == TaskKind::WriteAndCheck)
+        m_expected = meter::configurationWords(record());
     clearMessages();
     tellWithPort(MessageKind::Pass, Text::ReadingFrom);
     setStep(Step::Read);

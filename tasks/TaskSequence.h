@@ -24,7 +24,8 @@ namespace zor::tasks {
 struct TaskRequest
 {
     TaskKind kind = TaskKind::Read;
-    // Encoded for a write, decoded into after a read; current until the task is closed.
+    // Encoded for a write, decoded into after a read, compared with by a check; current until
+    // the task is closed.
     config::Record *record = nullptr;
     config::Effects *effects = nullptr; // the decode's memo lines and beeps
     meter::Words restoreWords{};        // what a restore writes
@@ -62,6 +63,7 @@ public:
     // was under way). When a write pass may have reached the meter, its words as found are kept
     // to be given back (wordsToGiveBack). False when no task was running.
     bool interrupt(const QString &why);
+    void cancel(const TaskFailure &why);
     // The task's owner is done: the task stops, the port gets the link's levels (PowerOn,
     // SignalOn) and is free for other programs.
     void close();
@@ -98,8 +100,9 @@ private:
     void tellWithPort(MessageKind kind, Text entry);
     void meterChanged();
     // failure: the line that says why; empty for the last failed check.
-    void endTask(bool ok, const QString &failure = {});
-    void stopTask(const QString &why);
+    // Not ok: why, or else the last failed check.
+    void endTask(bool ok, const std::optional<TaskFailure> &failure = {});
+    void stopTask(const TaskFailure &why);
     void cancelPendingSteps();
 
     void startTask();
@@ -122,6 +125,9 @@ private:
     // The read-back and the restore (TaskReadBack.cpp).
     void startReadBack();
     void evaluateReadBack();
+    // A check against the request's configuration (Verify, WriteAndCheck): its result lines;
+    // false when the meter differs.
+    bool tellCheck(const meter::Words &meter);
 
     // The calibration (TaskCalibration.cpp).
     void calibrationStep();
@@ -139,7 +145,8 @@ private:
     MeterWords m_meter;
     meter::DeviceBlock m_block;
     std::optional<meter::Words> m_giveBack;
-    QString m_failure;              // the last failed check line
+    TaskFailure m_failure;          // the last failed check
+    meter::Words m_expected{};      // what a check compares the meter with
     qint64 m_reading = 0;           // the reading taken
     bool m_firstPass = false;       // from the reset until the write pass has started
     bool m_gainStep = false;        // the offset reading is confirmed

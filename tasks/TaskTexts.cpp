@@ -14,6 +14,14 @@ constexpr Phrase kRestoreTask{"Aufgezeichnete Gerätedaten zurückschreiben",
                               "write the recorded device data back"};
 constexpr Phrase kRestoring{"Gerät wiederherstellen...", "restore device..."};
 constexpr Phrase kReadingBack{"Gerät zurücklesen...", "read back device..."};
+// The checks against a file.
+constexpr Phrase kVerifyQuestion{"Gerät mit der Datei vergleichen?",
+                                 "compare the device with the file?"};
+constexpr Phrase kVerifyTask{"Gerät mit der Datei vergleichen", "compare the device with the file"};
+constexpr Phrase kWriteAndCheckQuestion{"Parametrierdaten neu programmieren und prüfen?",
+                                        "transfer new configuration and check it?"};
+constexpr Phrase kWriteAndCheckTask{"Parametrierdaten neu programmieren und prüfen",
+                                    "transfer new configuration and check it"};
 
 // A task that stopped for a signal, or a calibration that did not complete.
 constexpr Phrase kInterruptedBy{"unterbrochen durch %1", "interrupted by %1"};
@@ -43,6 +51,10 @@ QString taskQuestion(TaskKind kind)
         return T(Text::QuestionRead);
     case TaskKind::Restore:
         return say(kRestoreQuestion);
+    case TaskKind::Verify:
+        return say(kVerifyQuestion);
+    case TaskKind::WriteAndCheck:
+        return say(kWriteAndCheckQuestion);
     }
     return {};
 }
@@ -58,6 +70,10 @@ QString taskTitle(TaskKind kind)
         return T(Text::TaskRead);
     case TaskKind::Restore:
         return say(kRestoreTask);
+    case TaskKind::Verify:
+        return say(kVerifyTask);
+    case TaskKind::WriteAndCheck:
+        return say(kWriteAndCheckTask);
     }
     return {};
 }

@@ -8,6 +8,7 @@
 #include "config/Scaling.h"
 #include "history/HistoryStore.h"
 #include "gui/HistoryWindow.h"
+#include "gui/JobDialog.h"
 #include "report/ServiceReport.h"
 #include "link/Link.h"
 #include "gui/PortAssignmentWindow.h"
@@ -269,6 +270,17 @@ int main(int argc, char **argv)
     assignment.findChild<QPushButton *>(QStringLiteral("test2"))->click();
     shoot(&assignment, QStringLiteral("portassignment"));
     assignment.hide();
+
+    // The instrument and job of a task, typed in.
+    JobDialog job(w.mainWindow.get());
+    zor::history::JobInfo sample;
+    sample.tag = QStringLiteral("LT-301");
+    sample.serialNumber = QStringLiteral("2024-0815");
+    sample.customer = QStringLiteral("Stadtwerke Musterstadt");
+    sample.technician = QStringLiteral("A. Muster");
+    job.setJob(sample);
+    shoot(&job, QStringLiteral("job"));
+    job.hide();
 
     // The characteristic of a rising, a falling and a clipped scaling.
     using zor::config::ContactMode;

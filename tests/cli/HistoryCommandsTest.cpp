@@ -143,6 +143,59 @@ TEST_F(HistoryCommands, ACalibrationThatStopsGivesTheMeterItsWordsAsFoundBack)
     }
 }
 
+// A failure is kept as a code with its values: whoever reads the history reads it in their
+// language; the line the user saw stays as it was.
+TEST_F(HistoryCommands, AFailureIsReadInTheLanguageOfWhoeverReadsIt)
+{
+    const struct
+    {
+        const char *name;
+        QStringList args;
+        const char *input;
+        std::function<void(sim::VirtualMeterPort &)> fault;
+        const char *code;
+        const char *seen;   // in English, as the run said it
+        const char *german; // as the German history says it
+    } rows[] = {
+        {"input ended", {"calibrate", "FILE", "--port", "COM1"}, "", {}, "stopped",
+         "the input ended before the display reading",
+         "fehlgeschlagen: die Eingabe endete vor der Anzeige"},
+        {"no interface", {"read", "--port", "COM1"}, "",
+         [](sim::VirtualMeterPort &p) { p.meter().noInterface = true; }, "noInterface",
+         "could not find interface at COM1", "fehlgeschlagen: kein Interface gefunden auf COM1"},
+        {"a word not stored", {"write", "FILE", "--port", "COM1", "--verify"}, "",
+         [](sim::VirtualMeterPort &p) { p.meter().unstoredWords = {13}; }, "notStored",
+         "error: the device did not store every word! word 13: written",
+         "fehlgeschlagen: Fehler: das Gerät hat nicht alle Wörter gespeichert! Wort 13: "
+         "geschrieben"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        env.meterWords = kMeterWords;
+        env.prepare = row.fault;
+        QStringList args = row.args;
+        args.replaceInStrings(QStringLiteral("FILE"), file);
+        EXPECT_NE(run(args, QString::fromLatin1(row.input)), cli::ExitDone);
+        env.prepare = {};
+        // The newest record of that task (a calibration that stops is followed by its restore).
+        QJsonObject failed;
+        for (const QJsonValue &r : records())
+            if (r.toObject().value("result").toString() == "failed") {
+                failed = r.toObject();
+                break;
+            }
+        EXPECT_TRUE(failed.value("failure").toString().startsWith(QString::fromUtf8(row.seen)))
+            << QJsonDocument(failed).toJson().toStdString();
+        const QJsonObject code = failed.value("failureCode").toObject();
+        EXPECT_EQ(code.value("code").toString(), QString::fromUtf8(row.code));
+        EXPECT_TRUE(code.value("text").toString().startsWith(QString::fromUtf8(row.seen)));
+
+        QString german;
+        EXPECT_EQ(env.zorcfg({"history", "-n", "3", "--lang", "de"}, {}, german, err), cli::ExitDone);
+        EXPECT_TRUE(german.contains(QString::fromUtf8(row.german))) << german.toStdString();
+    }
+}
+
 // 0 … 10 V onto 0 … 22 with both thresholds at -1647: about -144600 in the meter's raw units,
 // below anything it measures. Written as 0 (not as the low 16 bits), and said so.
 TEST_F(HistoryCommands, AThresholdBeyondTheMeterIsWrittenLimitedAndSaidInMessagesAndHistory)

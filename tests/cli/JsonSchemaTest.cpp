@@ -121,6 +121,10 @@ TEST_F(JsonSchema, EveryCommandsOutputFitsTheSchema)
         {"history",           {"history", "-n", "50"}},
         {"report",            {"report", "last", "-o", "OUT/r.pdf"}},
         {"report none",       {"report", "999", "-o", "OUT/r.pdf"}, "", cli::ExitFileFault},
+        {"report newest",     {"report", "-o", "OUT/r2.pdf", "--tag", "LT-301"}},
+        {"report series",     {"report", "--series", "1..3", "-o", "OUT/s.pdf"}},
+        {"probe",             {"probe", "--port", "COM1"}},
+        {"probe no interface", {"probe", "--port", "COM1"}, "", cli::ExitDeviceFault, noInterface},
         {"usage",             {"wirte", "FILE"}, "", cli::ExitUsage},
         {"usage of a command", {"ports", "--unassign"}, "", cli::ExitUsage},
     };

@@ -584,6 +584,54 @@ TEST_F(Zorcfg, PortInterfaceAndMeterFaultsGiveDeviceCode)
     }
 }
 
+// The probe asks the meter with a read pass alone: it writes nothing (not even the words back)
+// and says what the words give, or the cause.
+TEST_F(Zorcfg, ProbeReadsOnlyAndSaysWhatTheWordsGiveOrTheCause)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(test::VirtualEnvironment &)> fault;
+        int exitCode;
+        const char *says;
+    } cases[] = {
+        {"answers", [](auto &) {}, cli::ExitDone,
+         "COM1: meter answers: 0–20 → 0,00…20,00, decimal point 2 digits"},
+        {"no port", [](auto &e) { e.cannotOpen = {1}; }, cli::ExitDeviceFault,
+         "COM1: virtual meter cannot be opened"},
+        {"no interface", [](auto &e) { e.prepare = [](auto &p) { p.meter().noInterface = true; }; },
+         cli::ExitDeviceFault, "could not find interface at COM1"},
+        {"no meter", [](auto &e) { e.prepare = [](auto &p) { p.meter().noMeter = true; }; },
+         cli::ExitDeviceFault, "COM1: the interface answers, but no meter"},
+        {"wrong answer",
+         [](auto &e) { e.prepare = [](auto &p) { p.meter().acknowledgement = 165; }; },
+         cli::ExitDeviceFault, "COM1: wrong answer from the meter (acknowledgement 165 instead of 166)"},
+    };
+    // The history is the test program's: its newest record stays the newest.
+    const auto newestRecord = [this] {
+        run({"history", "-n", "1", "--json"});
+        return QJsonDocument::fromJson(out.toUtf8()).object()[QStringLiteral("records")].toArray();
+    };
+    const QJsonArray newestBefore = newestRecord();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        env.cannotOpen.clear();
+        env.prepare = nullptr;
+        env.meterWords = kMeterWords;
+        c.fault(env);
+        EXPECT_EQ(run({"probe", "--port", "COM1", "--lang", "en"}), c.exitCode) << err.toStdString();
+        EXPECT_TRUE((out + err).contains(QString::fromUtf8(c.says))) << (out + err).toStdString();
+        EXPECT_EQ(env.meterWords, kMeterWords);
+    }
+    env.prepare = nullptr;
+    env.cannotOpen.clear();
+    EXPECT_EQ(run({"probe", "--port", "COM1", "--json"}), cli::ExitDone);
+    const QJsonObject json = QJsonDocument::fromJson(out.toUtf8()).object();
+    EXPECT_EQ(json[QStringLiteral("answer")].toString(), QStringLiteral("meter"));
+    EXPECT_EQ(json[QStringLiteral("words")].toArray().size(), 16);
+    EXPECT_EQ(newestRecord(), newestBefore) << "a probe is not a task";
+}
+
 TEST_F(Zorcfg, MessagesComeInTheLanguageChosen)
 {
     env.prepare = [](auto &p) { p.meter().noInterface = true; };

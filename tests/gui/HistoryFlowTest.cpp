@@ -134,8 +134,13 @@ TEST_F(HistoryFlow, TheHistoryWindowShowsATaskAndHandsItsWordsOver)
     for (int row = 0; row < comparison->rowCount(); ++row)
         if (comparison->item(row, 1)->font().bold()) marked << comparison->item(row, 0)->text();
     EXPECT_EQ(marked, (QStringList{QStringLiteral("Eingangssignal 1"), QStringLiteral("Anzeige 1"), QStringLiteral("Anzeige 2"),
+                                   QStringLiteral("Nullpunkt: Anzeige bei Eingang 0 (Wort 1)"),
+                                   QStringLiteral("Steigung (Wort 3)"),
                                    QStringLiteral("Dezimalpunkt"), QStringLiteral("Grenzwert EIN"),
-                                   QStringLiteral("Grenzwert AUS"), QStringLiteral("Kontakt-Art"),
+                                   QStringLiteral("Grenzwert AUS"),
+                                   QStringLiteral("Kontakt schaltet ein bei (Wort 6)"),
+                                   QStringLiteral("Kontakt schaltet aus bei (Wort 7)"),
+                                   QStringLiteral("Kontakt-Art"),
                                    QStringLiteral("Anzeige (Polarität)")}));
 
     window->findChild<QPushButton *>(QStringLiteral("TakeFoundButton"))->click();

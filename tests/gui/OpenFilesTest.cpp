@@ -155,7 +155,7 @@ TEST_F(OpenFilesTest, TheMenusShowTheirDesignedItemsFirstAndTheAdditionsBelowThe
     };
     // clang-format off
     EXPECT_EQ(rows("Datei1"), "Laden1 Speichern1 N1 Quit1 FileAdditions Kennlinie1");
-    EXPECT_EQ(rows("Kommunikation1"), "MenueAuslesen MenueParametrieren MenueKalPar xxx1 CommPortSetup1 PortAdditions PortAssign1 TaskAdditions MenuePruefen MenueVerlauf");
+    EXPECT_EQ(rows("Kommunikation1"), "MenueAuslesen MenueParametrieren MenueKalPar xxx1 CommPortSetup1 PortAdditions PortAssign1 TaskAdditions MenuePruefen MenueVerlauf MenueSchreibenPruefen MenueVergleichen MenueAuftrag");
     EXPECT_EQ(rows("Hilfe1"), "Hilfe2 N2 About1");
     // clang-format on
     form()->openFile(file("a.dig"));

@@ -95,8 +95,11 @@ TEST_F(PlainText, NamesPathsAndHistoryTextsShowAsTheyAre)
          seen(history.findChild<QLabel *>(QStringLiteral("Details"))).section(u'\n', 0, 1),
          QStringLiteral("zor48x24 · COM1 · %1\nfehlgeschlagen: <b>Fehler</b> Empfang").arg(kName)},
         {"history file",
-         seen(history.findChild<QLabel *>(QStringLiteral("Details"))).section(u'\n', -1),
-         QStringLiteral("Parameterfile: ") + file},
+         seen(history.findChild<QLabel *>(QStringLiteral("Details")))
+             .split(u'\n')
+             .filter(QStringLiteral("Parameterdatei: "))
+             .value(0),
+         QStringLiteral("Parameterdatei: ") + file},
         {"report", zor::report::reportDocument(record)->toPlainText().contains(
                        QStringLiteral("COM1 (%1)").arg(kName))
                        ? QStringLiteral("device as it is")

@@ -3,6 +3,9 @@
 #include "gui/PortAssignmentWindow.h"
 #include "link/PortAssignments.h"
 #include "platform/VirtualClock.h"
+#include "sim/VirtualMeter.h"
+#include "tasks/MeterProbe.h"
+#include "tests/support/MeterWords.h"
 #include "tests/support/PortsSupport.h"
 #include "tests/support/TestSupport.h"
 #include "texts/TextTable.h"
@@ -13,6 +16,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -27,7 +31,11 @@ namespace {
 class AssignmentWindowTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { zor::Language = 0; }
+    void SetUp() override
+    {
+        zor::FillTextTable();
+        zor::Language = 0;
+    }
     void TearDown() override
     {
         window.hide();
@@ -227,10 +235,78 @@ TEST_F(AssignmentWindowTest, SpeaksEnglish)
     EXPECT_EQ(child<QGroupBox>(QStringLiteral("foundBox"))->title(), QStringLiteral("Ports found"));
     EXPECT_EQ(child<QTableWidget>(QStringLiteral("foundPorts"))->horizontalHeaderItem(3)->text(),
               QStringLiteral("Serial number"));
-    EXPECT_EQ(child<QPushButton>(QStringLiteral("test3"))->text(), QStringLiteral("test"));
+    EXPECT_EQ(child<QPushButton>(QStringLiteral("test3"))->text(), QStringLiteral("Test"));
     EXPECT_EQ(child<QPushButton>(QStringLiteral("closeButton"))->text(), QStringLiteral("close"));
     EXPECT_EQ(opens(1), QStringLiteral("opens /dev/ttyUSB0 (default)"));
     EXPECT_EQ(choices(4).first(), QStringLiteral("default: /dev/ttyUSB3"));
+}
+
+// A device the catalogue does not list is typed or browsed for, kept like a choice, and an
+// assignment made elsewhere (zorcfg ports --assign) shows at the next look.
+TEST_F(AssignmentWindowTest, AnyDeviceCanBeTypedOrBrowsedAndChangesElsewhereShow)
+{
+    show(window);
+    QComboBox *box = device(2);
+    box->lineEdit()->setText(QStringLiteral("/dev/pts/7"));
+    box->lineEdit()->setModified(true);
+    emit box->lineEdit()->editingFinished();
+    EXPECT_EQ(assignedDevice(2), QStringLiteral("/dev/pts/7"));
+    EXPECT_EQ(box->currentData().toString(), QStringLiteral("/dev/pts/7"));
+    EXPECT_TRUE(opens(2).contains(QStringLiteral("/dev/pts/7"))) << opens(2).toStdString();
+
+    desktop.fileNames.push_back(QStringLiteral("/dev/pts/9"));
+    child<QPushButton>(QStringLiteral("browse3"))->click();
+    EXPECT_EQ(assignedDevice(3), QStringLiteral("/dev/pts/9"));
+    EXPECT_EQ(device(3)->currentData().toString(), QStringLiteral("/dev/pts/9"));
+    child<QPushButton>(QStringLiteral("browse3"))->click(); // cancelled: stays
+    EXPECT_EQ(assignedDevice(3), QStringLiteral("/dev/pts/9"));
+
+    assignDevice(4, QStringLiteral("/dev/pts/11")); // by zorcfg meanwhile
+    clock.advance(PortAssignmentWindow::kPollMs);
+    EXPECT_EQ(device(4)->currentData().toString(), QStringLiteral("/dev/pts/11"));
+    EXPECT_TRUE(opens(4).contains(QStringLiteral("/dev/pts/11"))) << opens(4).toStdString();
+}
+
+// "Testen" asks the meter with a read pass and nothing else: what the words give, or the cause.
+TEST_F(AssignmentWindowTest, TestAsksTheMeterAndWritesNothing)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(zor::sim::VirtualMeter &)> misbehave;
+        const char *says;
+    } rows[] = {
+        {"answers", [](zor::sim::VirtualMeter &) {},
+         "COM1: Messgerät antwortet: 0–20 → 0,00…20,00, Dezimalpunkt 2 Stellen"},
+        {"no interface", [](zor::sim::VirtualMeter &m) { m.noInterface = true; },
+         "kein Interface gefunden auf COM1"},
+        {"no meter", [](zor::sim::VirtualMeter &m) { m.noMeter = true; },
+         "COM1: das Interface antwortet, aber kein Messgerät"},
+        {"wrong answer", [](zor::sim::VirtualMeter &m) { m.acknowledgement = 99; },
+         "COM1: falsche Antwort des Messgeräts (Quittung 99 statt 166)"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        zor::sim::VirtualMeter *meter = nullptr;
+        window.setPortMaker([&] {
+            auto port = std::make_unique<zor::sim::VirtualMeterPort>(clock);
+            meter = &port->meter();
+            meter->setWords(zor::test::kMeterWords);
+            row.misbehave(*meter);
+            return port;
+        });
+        show(window);
+        child<QPushButton>(QStringLiteral("test1"))->click();
+        EXPECT_FALSE(child<QPushButton>(QStringLiteral("test2"))->isEnabled()) << "one at a time";
+        clock.advance(zor::tasks::MeterProbe::kDurationMs + 1000);
+        EXPECT_TRUE(child<QPushButton>(QStringLiteral("test1"))->isEnabled());
+        const QStringList said = messages();
+        ASSERT_GE(said.size(), 2);
+        EXPECT_TRUE(said[1].startsWith(QString::fromUtf8(row.says))) << said.join(u'\n').toStdString();
+        ASSERT_NE(meter, nullptr);
+        EXPECT_EQ(meter->words(), zor::test::kMeterWords) << "nothing written";
+        window.hide();
+    }
 }
 
 } // namespace

@@ -32,6 +32,12 @@ TaskRecord fullRecord()
     r.failure = QStringLiteral("Fehler Empfang");
     r.rangeIndex = 4;
     r.note = QStringLiteral("Grenzwert ON (RelaisOn) = 9999 …: Wort 6 = 65535 geschrieben");
+    r.expected = *r.asLeft;
+    r.failureCode = tasks::TaskFailure{tasks::TaskFailure::Code::NotStored, {"3", "2049", "2048"}};
+    r.job = {QStringLiteral("LT-301"),        QStringLiteral("2024-0815"),
+             QStringLiteral("Stadtwerke"),    QStringLiteral("Pumpwerk 3"),
+             QStringLiteral("A. Muster"),     QStringLiteral("Muster GmbH"),
+             QStringLiteral("Fluke 726 #88"), QStringLiteral("2027-03-01")};
     return r;
 }
 
@@ -56,6 +62,9 @@ void expectSame(const TaskRecord &a, const TaskRecord &b)
     EXPECT_EQ(a.digPath, b.digPath);
     EXPECT_EQ(a.digText, b.digText);
     EXPECT_EQ(a.note, b.note);
+    EXPECT_EQ(a.expected, b.expected);
+    EXPECT_EQ(a.job, b.job);
+    EXPECT_EQ(a.failureCode, b.failureCode);
 }
 
 TEST(HistoryStore, ARecordComesBackAsItWentIn)
@@ -193,8 +202,8 @@ TEST(HistoryStore, AnOlderDatabaseGainsTheNoteAndKeepsItsRecords)
              " device TEXT, done INTEGER NOT NULL, failure TEXT, range_index INTEGER, as_found TEXT,"
              " as_left TEXT, as_left_ack INTEGER, read_back TEXT, offset_reading INTEGER,"
              " gain_reading INTEGER, dig_path TEXT, dig_text TEXT)",
-             "INSERT INTO tasks (time_utc, utc_offset_s, program, task, done)"
-             " VALUES ('2024-05-06T08:00:00.000Z', 7200, 'zor48x24', 'read', 1)",
+             "INSERT INTO tasks (time_utc, utc_offset_s, program, task, done, failure)"
+             " VALUES ('2024-05-06T08:00:00.000Z', 7200, 'zor48x24', 'read', 0, 'Fehler Empfang')",
              "PRAGMA user_version=1"});
 
     HistoryStore store(path);
@@ -205,6 +214,36 @@ TEST(HistoryStore, AnOlderDatabaseGainsTheNoteAndKeepsItsRecords)
     expectSame(all[0], full);
     EXPECT_EQ(all[1].program, QStringLiteral("zor48x24"));
     EXPECT_TRUE(all[1].note.isEmpty());
+    EXPECT_FALSE(all[1].expected);
+    EXPECT_TRUE(all[1].job.isEmpty());
+    EXPECT_EQ(all[1].failure, QStringLiteral("Fehler Empfang")) << "its text, without a code";
+    EXPECT_FALSE(all[1].failureCode);
+    EXPECT_EQ(resultText(all[1]), QStringLiteral("fehlgeschlagen: Fehler Empfang"));
+    EXPECT_EQ(prepare(path, {"PRAGMA user_version"}).toInt(), 4);
+}
+
+// The report's choices: the newest task of some kinds, a range of IDs, a job typed in later.
+TEST(HistoryStore, FindsTheNewestOfSomeTasksARangeAndKeepsAJobTypedLater)
+{
+    QTemporaryDir dir;
+    HistoryStore store(dir.filePath(QStringLiteral("history.sqlite")));
+    TaskRecord r = fullRecord();
+    r.task = TaskName::Write;
+    const qint64 write = store.add(r);
+    r.task = TaskName::Verify;
+    const qint64 verify = store.add(r);
+    EXPECT_EQ(store.newestId(), verify);
+    EXPECT_EQ(store.newestId({TaskName::Write, TaskName::Calibrate}), write);
+    EXPECT_FALSE(store.newestId({TaskName::Restore}));
+    EXPECT_EQ(store.range(write, verify).size(), 2);
+    EXPECT_EQ(store.range(verify, verify + 5).size(), 1);
+
+    JobInfo job;
+    job.tag = QStringLiteral("LT-302");
+    store.setJob(write, job);
+    EXPECT_EQ(store.find(write)->job, job);
+    EXPECT_EQ(store.find(verify)->job, fullRecord().job) << "the other record keeps its job";
+    EXPECT_THROW(store.setJob(verify + 1, job), Error);
 }
 
 // Another program with a write transaction on the history, until it is let go.
@@ -316,9 +355,11 @@ TEST(HistoryStore, APendingRecordComesBackAsItWentIn)
 TEST(HistoryStore, WordsAsTextRejectAnythingButSixteenWords)
 {
     EXPECT_EQ(wordsFromText(meter::wordsText(test::kFoundWords)), test::kFoundWords);
-    for (const char *bad : {"", "1 2 3", "7 0 8300 2049 128 2 3048 2948 48879 10000 12000 10000 12000 11000 10900 65536",
-                            "7 0 8300 2049 128 2 3048 2948 48879 10000 12000 10000 12000 11000 10900 x",
-                            "7 0 8300 2049 128 2 3048 2948 48879 10000 12000 10000 12000 11000 10900 1 1"})
+    for (const char *bad :
+         {"", "1 2 3",
+          "7 0 8300 2049 128 2 3048 2948 48879 10000 12000 10000 12000 11000 10900 65536",
+          "7 0 8300 2049 128 2 3048 2948 48879 10000 12000 10000 12000 11000 10900 x",
+          "7 0 8300 2049 128 2 3048 2948 48879 10000 12000 10000 12000 11000 10900 1 1"})
         EXPECT_FALSE(wordsFromText(QString::fromLatin1(bad))) << bad;
 }
 

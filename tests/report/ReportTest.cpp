@@ -38,6 +38,12 @@ protected:
     }
 };
 
+// Table cells are lines of the text: "|" between them.
+QString reportText(const TaskRecord &record)
+{
+    return reportDocument(record)->toPlainText().split(u'\n').join(u'|');
+}
+
 TEST_F(Report, TheTextHoldsTheFiguresInTheProgramsLanguage)
 {
     const struct
@@ -46,33 +52,51 @@ TEST_F(Report, TheTextHoldsTheFiguresInTheProgramsLanguage)
         QStringList parts;
     } rows[] = {
         {0,
-         {QStringLiteral("Servicebericht ZOR 48x24"), QStringLiteral("2024-05-06 10:00:01"),
+         {QStringLiteral("Servicebericht ZOR 48x24"), QStringLiteral("Bericht Nr. 42"),
+          QStringLiteral("2024-05-06 10:00:01 +02:00"), QStringLiteral("PRÜFERGEBNIS: NICHT GEPRÜFT"),
           QStringLiteral("COM1 (/dev/ttyUSB0)"), QStringLiteral("Kalibrieren und parametrieren"),
           QStringLiteral("Kalibrierung: Offset (Wort 0)|7|-3|≠"),
-          QStringLiteral("8300 (× 1,0132)|8200 (× 1,0010)|≠"),
+          QStringLiteral("8300 (× 1,0132)|8200 (× 1,001)|≠"),
           QStringLiteral("Eingangssignal 2|20 mA|20 mA"), QStringLiteral("Anzeige 2|20,00|20,00"),
+          QStringLiteral("Nullpunkt: Anzeige bei Eingang 0 (Wort 1)|0,00|0,00"),
+          QStringLiteral("Dezimalpunkt|2 Stellen (88,88)|2 Stellen (88,88)"),
           QStringLiteral("Anzeige ohne Signal (Offset):|-3"),
           QStringLiteral("Anzeige mit Kalibriersignal:|1998"),
-          QStringLiteral("25|5 mA|5,00|aus"), QStringLiteral("75|15 mA|15,00|ein"),
-          QStringLiteral("100|20 mA|20,00|ein"), QStringLiteral("Wort 2|8300|8200|≠"),
+          QStringLiteral("25 %|5 mA|5,00|aus|5,00|aus"), QStringLiteral("Wort 2|8300|8200|≠"),
           QStringLiteral("Zurückgelesen:|alle 16 Wörter wie hinterlassen"),
-          QStringLiteral("Parameterfile:|/tmp/tank3.dig"), QStringLiteral("Unterschrift: ____"),
-          QStringLiteral("%|Eingangssignal|Anzeige|Grenzwert-Kontakt"), QStringLiteral("|Dezimalpunkt|")}},
+          QStringLiteral("Parameterdatei:|/tmp/tank3.dig"), QStringLiteral("Unterschrift: ____")}},
         {1,
-         {QStringLiteral("service report ZOR 48x24"), QStringLiteral("calibrate and write"),
-          QStringLiteral("as found|as left"), QStringLiteral("0|0 mA|0,00|off"),
-          QStringLiteral("signature: ____"), QStringLiteral("%|input signal|display|limit contact"),
-          QStringLiteral("|decimal point|")}},
+         {QStringLiteral("Service Report ZOR 48x24"), QStringLiteral("Report No. 42"),
+          QStringLiteral("VERDICT: NOT CHECKED"), QStringLiteral("calibrate and write"),
+          QStringLiteral("Configuration as Found and as Left"), QStringLiteral("Test Inputs"),
+          QStringLiteral("8300 (× 1.0132)|8200 (× 1.001)|≠"),
+          QStringLiteral("Slope (word 3)|1.0005 per mA (2049)"),
+          QStringLiteral("0 %|0 mA|0,00|off|0,00|off"), QStringLiteral("Signature: ____"),
+          QStringLiteral("Configuration file:|/tmp/tank3.dig")}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.language);
         Language = row.language;
-        // Table cells are lines of the text: "|" between them.
-        const QString text =
-            reportDocument(test::sampleRecord())->toPlainText().split(u'\n').join(u'|');
+        const QString text = reportText(test::sampleRecord());
         for (const QString &part : row.parts)
             EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
     }
+}
+
+// The meter's zero display and slope changed while its scaling points stayed: the report shows
+// the changed rows and what the meter displays at the span's test inputs before and after.
+TEST_F(Report, AChangedBehaviourShowsWhereTheScalingPointsDoNot)
+{
+    Language = 1;
+    const QString text = reportText(test::changedBehaviourRecord());
+    for (const char *part : {"VERDICT: PASSED", "Input signal 1|4 mA|4 mA||",
+                             "Display 2|1000|1000||",
+                             "Zero: display at input 0 (word 1)|0|-250|≠",
+                             "Slope (word 3)|100 per mA (2048)|62.549 per mA (1281)|≠", "Decimal point|none (8888)",
+                             "0 %|4 mA|400|", "|0|", "25 %|8 mA|800|", "|250|",
+                             "50 %|12 mA|1200|", "|501|", "75 %|16 mA|1600|", "|751|",
+                             "100 %|20 mA|2000|", "|1000|"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
 }
 
 TEST_F(Report, BecomesAPdfFile)

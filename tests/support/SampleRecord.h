@@ -2,8 +2,11 @@
 
 // A calibration as the history keeps it, every field set: 0 … 20 mA onto 0,00 … 20,00 with the
 // contact on at 10,00 and off at 9,00; the calibration changed words 0 and 2.
+#include "config/Scaling.h"
 #include "history/TaskRecord.h"
+#include "meter/FieldComparison.h"
 #include "tests/support/MeterWords.h"
+#include "tests/support/RecordingEffects.h"
 
 namespace zor::test {
 
@@ -32,6 +35,43 @@ inline history::TaskRecord sampleRecord()
     r.gainReading = 1998;
     r.digPath = QStringLiteral("/tmp/tank3.dig");
     r.digText = QStringLiteral("4824-1\r\nV6.0\r\n");
+    return r;
+}
+
+// A customer's tank gauge: 4 … 20 mA onto 0 … 1000 without a decimal point, the contact on at
+// 800 and off at 780.
+inline config::Record tank3Configuration()
+{
+    config::Record r;
+    RecordingEffects fx;
+    config::SelectRangeChange(r, 1, fx); // 20 mA
+    config::SelectDecimalPoint(r, 4, fx);
+    r.skalin1 = config::padField(QStringLiteral("4"));
+    r.skalout1 = config::padField(QStringLiteral("0"));
+    r.skalout2 = config::padField(QStringLiteral("1000"));
+    r.relaisOn = config::padField(QStringLiteral("800"));
+    r.relaisOff = config::padField(QStringLiteral("780"));
+    config::RecomputeScaling(r, fx);
+    return r;
+}
+
+// A write of tank3 into a meter whose zero display and slope (words 1 and 3) were those of
+// 0 … 20 mA onto 0 … 2000 while its scaling points already said 4 … 20 mA onto 0 … 1000: only
+// the behaviour changed, checked against the file by the read-back.
+inline history::TaskRecord changedBehaviourRecord()
+{
+    history::TaskRecord r = sampleRecord();
+    r.task = history::TaskName::Write;
+    r.offsetReading.reset();
+    r.gainReading.reset();
+    const meter::Words left = meter::configurationWords(tank3Configuration());
+    meter::Words found = left;
+    found[1] = 0;
+    found[3] = 2048;
+    r.asFound = found;
+    r.asLeft = left;
+    r.readBack = left;
+    r.expected = left;
     return r;
 }
 

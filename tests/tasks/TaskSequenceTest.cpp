@@ -2,7 +2,10 @@
 // messages, what it says the meter holds, verbs that do nothing out of place, and the close.
 #include "tests/support/SequenceFixture.h"
 
+#include "meter/FieldComparison.h"
+
 #include <algorithm>
+#include <set>
 
 using namespace zor;
 using namespace zor::test;
@@ -234,6 +237,87 @@ TEST_F(TaskSequenceTest, ARestoreOfWordsNoConfiguredMeterHoldsIsRefusedBeforeAny
     EXPECT_EQ(port.bytesWritten(), 0);
     ASSERT_EQ(told.ends.size(), 1u);
     EXPECT_FALSE(told.ends[0].ok);
+}
+
+} // namespace
+
+namespace {
+
+// The checks against a configuration: a compare gives the meter its own words back and names
+// each value that differs; a write and check fails when the meter does not keep what it was sent.
+TEST_F(TaskSequenceTest, ChecksAgainstTheConfigurationNameEachDifference)
+{
+    const meter::Words configured = meter::configurationWords(rec);
+    meter::Words slopeChanged = configured;
+    slopeChanged[3] = 2048 + 7;
+    meter::Words onNotKept = configured; // the ON threshold left as the meter had it
+    onNotKept[13] = kMeterWords[13];
+    ASSERT_NE(onNotKept, configured);
+    const struct
+    {
+        const char *name;
+        TaskKind kind;
+        meter::Words held;
+        std::set<int> unstored;
+        bool ok;
+        tasks::Verdict verdict;
+        QStringList info;
+    } rows[] = {
+        {"compare, equal",
+         TaskKind::Verify,
+         configured,
+         {},
+         true,
+         tasks::Verdict::Succeeded,
+         {QStringLiteral("Geprüft: das Gerät enthält die Konfiguration der Datei.")}},
+        {"compare, slope differs",
+         TaskKind::Verify,
+         slopeChanged,
+         {},
+         true,
+         tasks::Verdict::Failed,
+         {QStringLiteral("Das Gerät weicht in 1 Wert(en) von der Datei ab:"),
+          meter::fieldDifferences(configured, slopeChanged).first().line(0)}},
+        {"write and check",
+         TaskKind::WriteAndCheck,
+         kMeterWords,
+         {},
+         true,
+         tasks::Verdict::Succeeded,
+         {QStringLiteral("Geprüft: das Gerät enthält die Konfiguration der Datei.")}},
+        {"write and check, ON threshold not kept",
+         TaskKind::WriteAndCheck,
+         kMeterWords,
+         {13},
+         false,
+         tasks::Verdict::Failed,
+         {QStringLiteral("Das Gerät weicht in 1 Wert(en) von der Datei ab:"),
+          meter::fieldDifferences(configured, onNotKept).first().line(0)}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        meter.setWords(row.held);
+        meter.unstoredWords = row.unstored;
+        told = {};
+        prepare(row.kind);
+        sequence.start();
+        for (int pass = 0;
+             pass < 3 && phase() != tasks::Phase::Finished && phase() != tasks::Phase::Failed;
+             ++pass) {
+            finishPass();
+            clock.advance(1500);
+        }
+        ASSERT_EQ(told.ends.size(), 1u);
+        EXPECT_EQ(told.ends[0].ok, row.ok) << told.ends[0].failure.toStdString();
+        EXPECT_EQ(told.ends[0].verdict, row.verdict);
+        for (const QString &line : row.info)
+            EXPECT_TRUE(info().contains(line)) << line.toStdString() << "\n"
+                                               << info().join(u'\n').toStdString();
+        if (row.kind == TaskKind::Verify) EXPECT_EQ(meter.words(), row.held) << "nothing new";
+        EXPECT_EQ(told.decoded, 0) << "the configuration shown stays";
+        sequence.close();
+        clock.advance(5000); // the meter takes the words last written before the next row's
+    }
 }
 
 } // namespace
