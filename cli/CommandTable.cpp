@@ -39,10 +39,10 @@ QList<OptionGroup> withJob(QList<OptionGroup> options, bool calibration = false)
 
 } // namespace
 
-const QList<OptionSpec> &optionTable()
+const QList<OptionEntry> &optionTable()
 {
     // clang-format off
-    static const QList<OptionSpec> table{
+    static const QList<OptionEntry> table{
         {K::Port, "--port", nullptr, V::ComPort, {"COMn", "COMn"},
          {"Schnittstelle COM1 bis COM4: das Gerät in $ZOR_COMn, sonst das COMn zugeordnete "
           "(zorcfg ports), sonst /dev/ttyUSB<n-1>",
@@ -112,9 +112,9 @@ const QList<OptionSpec> &optionTable()
     return table;
 }
 
-const QList<CommandSpec> &commandTable()
+const QList<CommandEntry> &commandTable()
 {
-    static const QList<CommandSpec> table{
+    static const QList<CommandEntry> table{
         {Command::Show,
          "show",
          V::SettingsFile,
@@ -379,9 +379,9 @@ const QList<CommandSpec> &commandTable()
     return table;
 }
 
-const QList<ExitCodeSpec> &exitCodeTable()
+const QList<ExitCodeEntry> &exitCodeTable()
 {
-    static const QList<ExitCodeSpec> table{
+    static const QList<ExitCodeEntry> table{
         {ExitDone, {"erledigt", "done"}},
         {ExitMismatch,
          {"verify oder ein Zurücklesen (--verify, restore) fand Unterschiede",
@@ -403,23 +403,23 @@ const QList<ExitCodeSpec> &exitCodeTable()
     return table;
 }
 
-const OptionSpec &optionSpec(OptionKey key)
+const OptionEntry &optionEntry(OptionKey key)
 {
-    for (const OptionSpec &o : optionTable())
+    for (const OptionEntry &o : optionTable())
         if (o.key == key) return o;
     return optionTable().first(); // every key has its row
 }
 
-const CommandSpec &commandSpec(Command command)
+const CommandEntry &commandEntry(Command command)
 {
-    for (const CommandSpec &c : commandTable())
+    for (const CommandEntry &c : commandTable())
         if (c.command == command) return c;
     return commandTable().first(); // every command has its row
 }
 
-const CommandSpec *findCommand(const QString &name)
+const CommandEntry *findCommand(const QString &name)
 {
-    for (const CommandSpec &c : commandTable())
+    for (const CommandEntry &c : commandTable())
         if (name == QLatin1String(c.name)) return &c;
     return nullptr;
 }
@@ -444,7 +444,7 @@ const QList<OptionKey> &commonOptions()
     return keys;
 }
 
-QList<OptionGroup> allOptionGroups(const CommandSpec &command)
+QList<OptionGroup> allOptionGroups(const CommandEntry &command)
 {
     QList<OptionGroup> groups;
     if (command.usesPort) groups << OptionGroup{{K::Port, K::Device}, true};
@@ -453,7 +453,7 @@ QList<OptionGroup> allOptionGroups(const CommandSpec &command)
     return groups;
 }
 
-QString valueName(const OptionSpec &option, int language)
+QString valueName(const OptionEntry &option, int language)
 {
     return say(option.valueName, language);
 }

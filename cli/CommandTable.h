@@ -60,7 +60,7 @@ enum class OptionKey {
     ReferenceDue,
 };
 
-struct OptionSpec
+struct OptionEntry
 {
     OptionKey key;
     const char *name;      // "--output"
@@ -77,7 +77,7 @@ struct OptionGroup
     bool required = false;
 };
 
-struct CommandSpec
+struct CommandEntry
 {
     Command command;
     const char *name;
@@ -92,11 +92,11 @@ struct CommandSpec
     bool operandOptional = false; // the operand may be left out
 };
 
-const QList<CommandSpec> &commandTable();
-const QList<OptionSpec> &optionTable();
-const OptionSpec &optionSpec(OptionKey key);
-const CommandSpec &commandSpec(Command command);
-const CommandSpec *findCommand(const QString &name);
+const QList<CommandEntry> &commandTable();
+const QList<OptionEntry> &optionTable();
+const OptionEntry &optionEntry(OptionKey key);
+const CommandEntry &commandEntry(Command command);
+const CommandEntry *findCommand(const QString &name);
 // The options of the general help and the manual's OPTIONS, in their order.
 const QList<OptionKey> &generalOptions();
 // The instrument and job of a recorded task (--tag … --company), stored with its record.
@@ -104,18 +104,18 @@ const QList<OptionGroup> &jobOptions();
 // The options every command takes.
 const QList<OptionKey> &commonOptions();
 // The command's options with the port options and the common ones, in the synopsis's order.
-QList<OptionGroup> allOptionGroups(const CommandSpec &command);
+QList<OptionGroup> allOptionGroups(const CommandEntry &command);
 // "de|en", "COMn", "DATEI.dig"
-QString valueName(const OptionSpec &option, int language);
+QString valueName(const OptionEntry &option, int language);
 // The operand's name: "DATEI.dig" / "FILE.dig", "ID".
 QString operandName(ValueKind operand, int language);
 
 // The exit codes with what each means.
-struct ExitCodeSpec
+struct ExitCodeEntry
 {
     ExitCode code;
     Phrase meaning;
 };
-const QList<ExitCodeSpec> &exitCodeTable();
+const QList<ExitCodeEntry> &exitCodeTable();
 
 } // namespace zor::cli

@@ -71,7 +71,7 @@ const SynopsisStyle &plainStyle()
     return style;
 }
 
-QString optionText(const OptionSpec &option, int l, const SynopsisStyle &style)
+QString optionText(const OptionEntry &option, int l, const SynopsisStyle &style)
 {
     QString text = option.shortName
                        ? style.name(QLatin1String(option.shortName)) + QStringLiteral(", ")
@@ -82,7 +82,7 @@ QString optionText(const OptionSpec &option, int l, const SynopsisStyle &style)
     return text;
 }
 
-QStringList synopsis(const CommandSpec &command, int l, bool brief, const SynopsisStyle &style)
+QStringList synopsis(const CommandEntry &command, int l, bool brief, const SynopsisStyle &style)
 {
     QStringList parts{style.name(QLatin1String(command.name))};
     if (command.operand != ValueKind::None) {
@@ -92,7 +92,7 @@ QStringList synopsis(const CommandSpec &command, int l, bool brief, const Synops
     for (const OptionGroup &group : allOptionGroups(command)) {
         QStringList alternatives;
         for (OptionKey key : group.alternatives) {
-            const OptionSpec &o = optionSpec(key);
+            const OptionEntry &o = optionEntry(key);
             const bool general = generalOptions().contains(key);
             if (brief && general && !(group.required && key == group.alternatives.first()))
                 continue;
@@ -152,25 +152,25 @@ QString generalHelp(int l)
 {
     QStringList lines{programSummary(l), QString(), say(kUsage, l) + u' ' + say(kGeneralUsage, l),
                       QString(), say(kCommands, l)};
-    for (const CommandSpec &c : commandTable())
+    for (const CommandEntry &c : commandTable())
         addItem(lines, synopsis(c, l, true, plainStyle()).join(u' '), say(c.summary, l),
                 kCommandColumn);
     lines << QString() << say(kOptions, l);
     for (OptionKey key : generalOptions()) {
-        const OptionSpec &o = optionSpec(key);
+        const OptionEntry &o = optionEntry(key);
         addItem(lines, optionText(o, l, plainStyle()), say(o.help, l), kOptionColumn);
     }
     lines << QString();
     for (const QString &note : helpNotes(l))
         lines << wrapText(note, kWidth, 0, 0);
     lines << QString() << say(kExitCodes, l);
-    for (const ExitCodeSpec &e : exitCodeTable())
+    for (const ExitCodeEntry &e : exitCodeTable())
         addItem(lines, QString::number(e.code), say(e.meaning, l), 5);
     addExamples(lines, say(kGeneralExample, l), l);
     return joined(lines, l);
 }
 
-QString commandHelp(const CommandSpec &command, int l)
+QString commandHelp(const CommandEntry &command, int l)
 {
     const QString usage = say(kUsage, l) + QStringLiteral(" zorcfg");
     QStringList lines = wrapWords(QStringList{usage} + synopsis(command, l, false, plainStyle()),
@@ -180,7 +180,7 @@ QString commandHelp(const CommandSpec &command, int l)
     lines << QString() << say(kOptions, l);
     for (const OptionGroup &group : allOptionGroups(command))
         for (OptionKey key : group.alternatives) {
-            const OptionSpec &o = optionSpec(key);
+            const OptionEntry &o = optionEntry(key);
             addItem(lines, optionText(o, l, plainStyle()), say(o.help, l), kOptionColumn);
         }
     addExamples(lines, say(command.examples, l), l);

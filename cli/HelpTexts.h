@@ -10,7 +10,7 @@
 namespace zor::cli {
 
 QString generalHelp(int language);
-QString commandHelp(const CommandSpec &command, int language);
+QString commandHelp(const CommandEntry &command, int language);
 
 // How a synopsis marks option names and the values to put in, and the blank that keeps an
 // option group on one line.
@@ -23,11 +23,11 @@ struct SynopsisStyle
 // Plain text, as --help shows it.
 const SynopsisStyle &plainStyle();
 // "--port COMn", "-o, --output FILE.dig"
-QString optionText(const OptionSpec &option, int language, const SynopsisStyle &style);
+QString optionText(const OptionEntry &option, int language, const SynopsisStyle &style);
 // The pieces after "zorcfg": the command, its operand and its option groups ("[--test VALUE]",
 // "(--port COMn | --device PATH)"). brief: only what the general help's list shows (the port as
 // --port COMn, no option of the general list).
-QStringList synopsis(const CommandSpec &command, int language, bool brief,
+QStringList synopsis(const CommandEntry &command, int language, bool brief,
                      const SynopsisStyle &style);
 // The first line of the help: "zorcfg - …".
 QString programSummary(int language);

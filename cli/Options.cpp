@@ -127,17 +127,17 @@ bool fits(ValueKind kind, const QString &value)
     }
 }
 
-bool named(const OptionSpec &spec, const QString &name)
+bool named(const OptionEntry &entry, const QString &name)
 {
-    return name == QLatin1String(spec.name) ||
-           (spec.shortName && name == QLatin1String(spec.shortName));
+    return name == QLatin1String(entry.name) ||
+           (entry.shortName && name == QLatin1String(entry.shortName));
 }
 
 // The first row of that name: enough to know whether it takes a value.
-const OptionSpec *anyRowNamed(const QString &name)
+const OptionEntry *anyRowNamed(const QString &name)
 {
-    for (const OptionSpec &spec : optionTable())
-        if (named(spec, name)) return &spec;
+    for (const OptionEntry &entry : optionTable())
+        if (named(entry, name)) return &entry;
     return nullptr;
 }
 
@@ -155,9 +155,9 @@ bool looksLikeOption(const QString &arg)
 QStringList allOptionNames()
 {
     QStringList names;
-    for (const OptionSpec &spec : optionTable()) {
-        names << QLatin1String(spec.name);
-        if (spec.shortName) names << QLatin1String(spec.shortName);
+    for (const OptionEntry &entry : optionTable()) {
+        names << QLatin1String(entry.name);
+        if (entry.shortName) names << QLatin1String(entry.shortName);
     }
     names.removeDuplicates();
     return names;
@@ -166,7 +166,7 @@ QStringList allOptionNames()
 QStringList commandNames()
 {
     QStringList names;
-    for (const CommandSpec &c : commandTable())
+    for (const CommandEntry &c : commandTable())
         names << QLatin1String(c.name);
     return names;
 }
@@ -176,9 +176,9 @@ QString forms(const OptionGroup &group, int l)
 {
     QStringList all;
     for (OptionKey key : group.alternatives) {
-        const OptionSpec &spec = optionSpec(key);
-        const QString name = QLatin1String(spec.shortName ? spec.shortName : spec.name);
-        for (const QString &value : valueName(spec, l).split(u'|'))
+        const OptionEntry &entry = optionEntry(key);
+        const QString name = QLatin1String(entry.shortName ? entry.shortName : entry.name);
+        for (const QString &value : valueName(entry, l).split(u'|'))
             all << name + u' ' + value;
     }
     return all.join(say(kOr, l));
@@ -201,7 +201,7 @@ struct SplitArguments
     QString error;
 };
 
-SplitArguments split(const QStringList &args, const CommandSpec *command, int l)
+SplitArguments split(const QStringList &args, const CommandEntry *command, int l)
 {
     SplitArguments s;
     const auto fail = [&s](const QString &line) {
@@ -220,17 +220,17 @@ SplitArguments split(const QStringList &args, const CommandSpec *command, int l)
         }
         GivenOption given{optionName(arg), std::nullopt};
         if (given.name.size() < arg.size()) given.value = arg.mid(given.name.size() + 1);
-        const OptionSpec *spec = anyRowNamed(given.name);
-        if (!spec) {
+        const OptionEntry *entry = anyRowNamed(given.name);
+        if (!entry) {
             const auto near = closestMatch(given.name, allOptionNames());
             fail(near ? say(kUnknownOptionNear, l).arg(given.name, *near)
                       : say(kUnknownOption, l).arg(given.name));
             continue;
         }
-        if (spec->value == ValueKind::None) {
+        if (entry->value == ValueKind::None) {
             if (given.value) fail(say(kTakesNoValue, l).arg(given.name));
-            s.help = s.help || spec->key == OptionKey::Help;
-            s.version = s.version || spec->key == OptionKey::Version;
+            s.help = s.help || entry->key == OptionKey::Help;
+            s.version = s.version || entry->key == OptionKey::Version;
             s.options << given;
             continue;
         }
@@ -238,12 +238,12 @@ SplitArguments split(const QStringList &args, const CommandSpec *command, int l)
         if (command)
             for (const OptionGroup &group : allOptionGroups(*command))
                 for (OptionKey key : group.alternatives)
-                    if (named(optionSpec(key), given.name)) spec = &optionSpec(key);
+                    if (named(optionEntry(key), given.name)) entry = &optionEntry(key);
         // An option in the value's place means the value was left out.
         if (!given.value && i + 1 < args.size() && !anyRowNamed(optionName(args.at(i + 1))))
             given.value = args.at(++i);
         if (!given.value || given.value->isEmpty())
-            fail(say(kNeedsValue, l).arg(given.name, valueName(*spec, l)));
+            fail(say(kNeedsValue, l).arg(given.name, valueName(*entry, l)));
         else
             s.options << given;
     }
@@ -323,7 +323,7 @@ void apply(Options &o, OptionKey key, const QString &value)
 }
 
 // The options and words of one command as Options; the first error when they do not fit.
-std::variant<Options, QString> optionsFor(const CommandSpec &command, const SplitArguments &s,
+std::variant<Options, QString> optionsFor(const CommandEntry &command, const SplitArguments &s,
                                           int l)
 {
     Options o;
@@ -335,26 +335,26 @@ std::variant<Options, QString> optionsFor(const CommandSpec &command, const Spli
     QStringList seenNames;
     for (const GivenOption &given : s.options) {
         qsizetype group = -1;
-        const OptionSpec *spec = nullptr;
-        for (qsizetype g = 0; g < groups.size() && !spec; ++g)
+        const OptionEntry *entry = nullptr;
+        for (qsizetype g = 0; g < groups.size() && !entry; ++g)
             for (OptionKey key : groups[g].alternatives)
-                if (named(optionSpec(key), given.name)) {
-                    spec = &optionSpec(key);
+                if (named(optionEntry(key), given.name)) {
+                    entry = &optionEntry(key);
                     group = g;
                 }
-        if (!spec) return say(kNotAnOptionOf, l).arg(given.name, QLatin1String(command.name));
-        if (seen.contains(spec->key)) return say(kGivenTwice, l).arg(given.name);
-        seen << spec->key;
+        if (!entry) return say(kNotAnOptionOf, l).arg(given.name, QLatin1String(command.name));
+        if (seen.contains(entry->key)) return say(kGivenTwice, l).arg(given.name);
+        seen << entry->key;
         seenNames << given.name;
-        if (given.value && !fits(spec->value, *given.value))
-            return say(kTakes, l).arg(given.name, say(takes(spec->value), l), *given.value);
+        if (given.value && !fits(entry->value, *given.value))
+            return say(kTakes, l).arg(given.name, say(takes(entry->value), l), *given.value);
         if (++givenInGroup[std::size_t(group)] > 1) {
             QStringList names;
             for (qsizetype i = 0; i < seen.size(); ++i)
                 if (groups[group].alternatives.contains(seen[i])) names << seenNames[i];
             return say(kEitherOr, l).arg(names.value(0), names.value(1));
         }
-        apply(o, spec->key, given.value.value_or(QString()));
+        apply(o, entry->key, given.value.value_or(QString()));
     }
     for (qsizetype g = 0; g < groups.size(); ++g)
         if (groups[g].required && givenInGroup[std::size_t(g)] == 0)
@@ -450,7 +450,7 @@ int languageFromEnvironment(const QString &lcAll, const QString &lcMessages, con
 
 QString commandName(Command c)
 {
-    return QLatin1String(commandSpec(c).name);
+    return QLatin1String(commandEntry(c).name);
 }
 
 std::optional<double> parseTestValue(const QString &text)
@@ -476,7 +476,7 @@ ParsedArguments parseArguments(const QStringList &args, int defaultLanguage)
 
     // The command is the first word; knowing it names the values in its terms.
     const SplitArguments first = split(args, nullptr, l);
-    const CommandSpec *command = first.words.isEmpty() ? nullptr : findCommand(first.words.first());
+    const CommandEntry *command = first.words.isEmpty() ? nullptr : findCommand(first.words.first());
     const SplitArguments s = command ? split(args, command, l) : first;
     if (!s.words.isEmpty() && !command) {
         const QString &word = s.words.first();

@@ -63,7 +63,7 @@ int runZorcfg(const QStringList &args, QTextStream &in, QTextStream &out, QTextS
     printer.set(QStringLiteral("command"), commandName(o.command));
     history::HistoryStore store;
     Context c{o, in, env, printer, store};
-    const int exitCode = commandSpec(o.command).run(c);
+    const int exitCode = commandEntry(o.command).run(c);
     printer.finish(exitCode);
     return exitCode;
 }
@@ -71,7 +71,7 @@ int runZorcfg(const QStringList &args, QTextStream &in, QTextStream &out, QTextS
 bool drawsText(const QStringList &args)
 {
     const ParsedArguments parsed = parseArguments(args, 1);
-    return parsed.options && commandSpec(parsed.options->command).drawsText;
+    return parsed.options && commandEntry(parsed.options->command).drawsText;
 }
 
 } // namespace zor::cli

@@ -9,7 +9,7 @@ namespace zor::docs {
 
 namespace {
 
-using cli::OptionSpec;
+using cli::OptionEntry;
 using cli::ValueKind;
 
 // What completes a value of this kind, as a line of bash.
@@ -45,7 +45,7 @@ QString completer(ValueKind kind)
     return QStringLiteral(":");
 }
 
-QStringList names(const OptionSpec &o)
+QStringList names(const OptionEntry &o)
 {
     QStringList all{QLatin1String(o.name)};
     if (o.shortName) all << QLatin1String(o.shortName);
@@ -56,7 +56,7 @@ QStringList names(const OptionSpec &o)
 QString valueOptionPattern()
 {
     QStringList all;
-    for (const OptionSpec &o : cli::optionTable())
+    for (const OptionEntry &o : cli::optionTable())
         if (o.value != ValueKind::None) all << names(o);
     all.removeDuplicates();
     return all.join(u'|');
@@ -66,10 +66,10 @@ QString valueOptionPattern()
 QString valueCases()
 {
     std::map<QString, std::map<QString, ValueKind>> byName; // name → command → kind
-    for (const cli::CommandSpec &c : cli::commandTable())
+    for (const cli::CommandEntry &c : cli::commandTable())
         for (const cli::OptionGroup &g : cli::allOptionGroups(c))
             for (cli::OptionKey key : g.alternatives) {
-                const OptionSpec &o = cli::optionSpec(key);
+                const OptionEntry &o = cli::optionEntry(key);
                 if (o.value == ValueKind::None) continue;
                 byName[names(o).join(u'|')][QLatin1String(c.name)] = o.value;
             }
@@ -96,18 +96,18 @@ QString valueCases()
 QString optionCases()
 {
     QString out;
-    for (const cli::CommandSpec &c : cli::commandTable()) {
+    for (const cli::CommandEntry &c : cli::commandTable()) {
         QStringList all;
         for (const cli::OptionGroup &g : cli::allOptionGroups(c))
             for (cli::OptionKey key : g.alternatives)
-                all << QLatin1String(cli::optionSpec(key).name);
+                all << QLatin1String(cli::optionEntry(key).name);
         all << QStringLiteral("--help");
         out += QStringLiteral("        %1) _zorcfg_words %2 ;;\n")
                    .arg(QLatin1String(c.name), all.join(u' '));
     }
     QStringList global;
     for (cli::OptionKey key : cli::generalOptions())
-        global << QLatin1String(cli::optionSpec(key).name);
+        global << QLatin1String(cli::optionEntry(key).name);
     out += QStringLiteral("        *) _zorcfg_words %1 ;;\n").arg(global.join(u' '));
     return out;
 }
@@ -115,7 +115,7 @@ QString optionCases()
 QString operandCases()
 {
     std::map<ValueKind, QStringList> byKind;
-    for (const cli::CommandSpec &c : cli::commandTable())
+    for (const cli::CommandEntry &c : cli::commandTable())
         byKind[c.operand] << QLatin1String(c.name);
     QString out;
     for (const auto &[kind, commands] : byKind)
@@ -126,7 +126,7 @@ QString operandCases()
 QString commandNames()
 {
     QStringList all;
-    for (const cli::CommandSpec &c : cli::commandTable())
+    for (const cli::CommandEntry &c : cli::commandTable())
         all << QLatin1String(c.name);
     return all.join(u' ');
 }

@@ -93,7 +93,7 @@ QString roffValue(const QString &text)
 // A blank that does not break keeps an option group on one line.
 const cli::SynopsisStyle kRoffStyle{roffName, roffValue, "\\ "};
 
-QStringList roffSynopsis(const cli::CommandSpec &c, int l)
+QStringList roffSynopsis(const cli::CommandEntry &c, int l)
 {
     return cli::synopsis(c, l, false, kRoffStyle);
 }
@@ -108,14 +108,14 @@ void items(Roff &roff, const QString &lines)
 void commands(Roff &roff, int l)
 {
     roff.section(say(kCommands, l));
-    for (const cli::CommandSpec &c : cli::commandTable()) {
+    for (const cli::CommandEntry &c : cli::commandTable()) {
         roff.subsection(QLatin1String(c.name));
         roff.synopsis(QStringLiteral("zorcfg"), roffSynopsis(c, l));
         for (const QString &paragraph : say(c.description, l).split(u'\n'))
             roff.paragraph(paragraph);
         for (const cli::OptionGroup &group : c.options)
             for (cli::OptionKey key : group.alternatives) {
-                const cli::OptionSpec &o = cli::optionSpec(key);
+                const cli::OptionEntry &o = cli::optionEntry(key);
                 roff.item(cli::optionText(o, l, kRoffStyle), say(o.help, l));
             }
         roff.example(say(c.examples, l).split(u'\n'));
@@ -135,7 +135,7 @@ QString zorcfgManual(int l, const PageInfo &info, const QJsonObject &schema)
     roff.synopsis(QStringLiteral("zorcfg"),
                   {Roff::italic(say(kCommandPlaceholder, l)),
                    u'[' + Roff::italic(say(kOptionsPlaceholder, l)) + u']'});
-    for (const cli::CommandSpec &c : cli::commandTable())
+    for (const cli::CommandEntry &c : cli::commandTable())
         roff.synopsis(QStringLiteral("zorcfg"), roffSynopsis(c, l));
     roff.synopsis(QStringLiteral("zorcfg"),
                   {Roff::bold(QStringLiteral("--help")), QStringLiteral("|"),
@@ -150,12 +150,12 @@ QString zorcfgManual(int l, const PageInfo &info, const QJsonObject &schema)
 
     roff.section(say(kOptions, l));
     for (cli::OptionKey key : cli::generalOptions()) {
-        const cli::OptionSpec &o = cli::optionSpec(key);
+        const cli::OptionEntry &o = cli::optionEntry(key);
         roff.item(cli::optionText(o, l, kRoffStyle), say(o.help, l));
     }
 
     roff.section(say(kExitStatus, l));
-    for (const cli::ExitCodeSpec &e : cli::exitCodeTable())
+    for (const cli::ExitCodeEntry &e : cli::exitCodeTable())
         roff.item(Roff::bold(QString::number(e.code)), say(e.meaning, l));
 
     roff.section(say(kEnvironment, l));
@@ -166,7 +166,7 @@ QString zorcfgManual(int l, const PageInfo &info, const QJsonObject &schema)
     roff.section(say(kJson, l));
     roff.paragraph(say(kJsonIntro, l).arg(info.schema));
     QStringList names;
-    for (const cli::CommandSpec &c : cli::commandTable())
+    for (const cli::CommandEntry &c : cli::commandTable())
         names << QLatin1String(c.name);
     for (const JsonItem &item : jsonItems(schema, names)) {
         QStringList lines;
@@ -177,7 +177,7 @@ QString zorcfgManual(int l, const PageInfo &info, const QJsonObject &schema)
 
     roff.section(say(kExamples, l));
     QStringList examples;
-    for (const cli::CommandSpec &c : cli::commandTable())
+    for (const cli::CommandEntry &c : cli::commandTable())
         examples << say(c.examples, l).split(u'\n');
     roff.example(examples);
 

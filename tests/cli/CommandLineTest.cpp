@@ -127,17 +127,17 @@ TEST(CommandLine, CommandsThatDrawTextAreKnownWhereverTheCommandStands)
 // and no command may reach two rows of one name.
 TEST(CommandLine, RowsOfOneNameAgreeAndNoCommandSeesTwo)
 {
-    for (const OptionSpec &a : optionTable())
-        for (const OptionSpec &b : optionTable()) {
+    for (const OptionEntry &a : optionTable())
+        for (const OptionEntry &b : optionTable()) {
             if (QLatin1String(a.name) != QLatin1String(b.name)) continue;
             EXPECT_EQ(a.value == ValueKind::None, b.value == ValueKind::None) << a.name;
         }
-    for (const CommandSpec &c : commandTable()) {
+    for (const CommandEntry &c : commandTable()) {
         std::set<QString> names;
         for (const OptionGroup &group : allOptionGroups(c))
             for (OptionKey key : group.alternatives) {
-                const bool first = names.insert(QLatin1String(optionSpec(key).name)).second;
-                EXPECT_TRUE(first) << c.name << ' ' << optionSpec(key).name;
+                const bool first = names.insert(QLatin1String(optionEntry(key).name)).second;
+                EXPECT_TRUE(first) << c.name << ' ' << optionEntry(key).name;
             }
     }
 }

@@ -85,17 +85,17 @@ TEST(ManualPages, ZorcfgsPageNamesEveryCommandOptionAndExitCode)
         const int l = page.contains(QLatin1String("/de/")) ? 0 : 1;
         const QString text = shown(page);
         ASSERT_FALSE(text.isEmpty());
-        for (const cli::CommandSpec &c : cli::commandTable()) {
+        for (const cli::CommandEntry &c : cli::commandTable()) {
             EXPECT_TRUE(text.contains(QStringLiteral("zorcfg %1 ").arg(QLatin1String(c.name))))
                 << c.name;
             EXPECT_TRUE(text.contains(say(c.examples, l).section(u'\n', 0, 0))) << c.name;
         }
-        for (const cli::OptionSpec &o : cli::optionTable()) {
+        for (const cli::OptionEntry &o : cli::optionTable()) {
             const QRegularExpression whole(QRegularExpression::escape(QLatin1String(o.name)) +
                                            QStringLiteral("(?![\\w-])"));
             EXPECT_TRUE(text.contains(whole)) << o.name;
         }
-        for (const cli::ExitCodeSpec &e : cli::exitCodeTable())
+        for (const cli::ExitCodeEntry &e : cli::exitCodeTable())
             EXPECT_TRUE(text.contains(say(e.meaning, l).section(u' ', 0, 2))) << int(e.code);
         EXPECT_TRUE(text.contains(QStringLiteral("support@")));
     }
