@@ -36,9 +36,9 @@ const QString kVerifyKey = QStringLiteral("tasks/verifyAfterWrite");
 
 constexpr Phrase kHistoryItem{"&Verlauf…", "&history…"};
 constexpr Phrase kVerifyItem{"&Nach dem Schreiben zurücklesen", "&verify after write"};
-constexpr Phrase kWriteCheckItem{"Schreiben und prüfen", "Write and check"};
-constexpr Phrase kCompareItem{"Mit Datei vergleichen…", "Compare with file…"};
-constexpr Phrase kJobItem{"Messstelle und Auftrag…", "Instrument and job…"};
+constexpr Phrase kWriteCheckItem{"&Schreiben und prüfen", "write and chec&k"};
+constexpr Phrase kCompareItem{"Mit &Datei vergleichen…", "compare with &file…"};
+constexpr Phrase kJobItem{"&Messstelle und Auftrag…", "&instrument and job…"};
 constexpr Phrase kTaken{"Gerätedaten %1 aus dem Verlauf (Nr. %2, %3) übernommen",
                         "device data %1 taken from the history (no. %2, %3)"};
 constexpr Phrase kFound{"wie vorgefunden", "as found"};
