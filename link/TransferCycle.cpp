@@ -91,8 +91,11 @@ void TransferCycle::requestStop()
 {
     if (!m_running) return;
     m_stopRequested = true;
-    // A cycle waiting in a timer is stopped now, not when that timer ends.
-    m_dispatch.post([this] { stopAtSafePoint(); });
+    // A cycle waiting in a timer is stopped now, not when that timer ends. Not when a later
+    // begin(), cancel() or the destructor came first.
+    m_dispatch.post([this, generation = m_generation, raised = m_generation->load()] {
+        if (generation->load() == raised) stopAtSafePoint();
+    });
 }
 
 void TransferCycle::step(const std::function<void()> &body)
