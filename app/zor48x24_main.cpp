@@ -1,6 +1,7 @@
 // The desktop program: one main window, the serial port, the real desktop.
 #include "app/ProgramHelp.h"
 #include "link/Link.h"
+#include "link/LinkThread.h"
 #include "link/QSerialPortBackend.h"
 #include "gui/QtDesktop.h"
 #include "platform/FileName.h"
@@ -62,7 +63,12 @@ int main(int argc, char **argv)
     zor::QtDesktop desktop;
     zor::setDesktop(&desktop);
     zor::QtScheduler scheduler;
-    zor::link::Link link(scheduler, std::make_unique<zor::link::QSerialPortBackend>(scheduler));
+    // The port and the transfer cycle on a thread of their own: painting never delays a byte.
+    zor::link::LinkThread linkThread;
+    const auto serialPort = [](zor::Scheduler &s) {
+        return std::make_unique<zor::link::QSerialPortBackend>(s);
+    };
+    zor::link::Link link(linkThread.scheduler(), linkThread.makePort(serialPort), linkThread);
 
     ProgramWindows windows(scheduler, link);
     desktop.setParentWindow(windows.mainWindow.get());

@@ -21,7 +21,8 @@ ProgramWindows::ProgramWindows(zor::Scheduler &scheduler, zor::link::Link &link)
     zor::gui::installAccessibleRoles();
     // The main window first: its creation handler runs before any other window exists.
     mainWindow = std::make_unique<MainWindow>(scheduler, link);
-    cycle = std::make_unique<zor::link::TransferCycle>(scheduler, link);
+    // The cycle's timers run where the port does.
+    cycle = std::make_unique<zor::link::TransferCycle>(link.scheduler(), link);
     transferWindow = std::make_unique<TransferWindow>(*cycle);
     englishHelp = std::make_unique<EnglishHelpBox>(mainWindow.get());
     about = std::make_unique<AboutBox>(mainWindow.get());

@@ -21,6 +21,7 @@ class GermanHelpBox;
 class PortAssignmentWindow;
 
 // The program's windows, created at start-up in this order and kept until the end.
+// scheduler: the windows' timers; the transfer cycle takes the link's.
 struct ProgramWindows
 {
     ProgramWindows(zor::Scheduler &scheduler, zor::link::Link &link);

@@ -41,8 +41,8 @@ public:
     // A device without modem lines (a pseudo-terminal) is not an error.
     virtual void setDtr(bool level);
     virtual void setRts(bool level);
-    bool dtr() const { return m_dtr; }
-    bool rts() const { return m_rts; }
+    virtual bool dtr() const { return m_dtr; }
+    virtual bool rts() const { return m_rts; }
     // The device behind COMn, for the user.
     virtual QString deviceName(int n) const = 0;
     // The device with where it came from ("/dev/ttyUSB1 (Vorgabe)"), in language.
@@ -56,7 +56,7 @@ public:
     // holds is not waited for; the next open reports it.
     virtual void reserve(bool on) { Q_UNUSED(on); }
 
-    // Bytes are waiting: called on the UI thread in the pass that reports them, again at once
+    // Bytes are waiting: called on the port's thread in the pass that reports them, again at once
     // after each call that took bytes while more remain, and again when new bytes arrive.
     std::function<void(int count)> onDataReceived;
 

@@ -1,5 +1,6 @@
 #include "link/TransferCycle.h"
 
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <exception>
 
@@ -18,54 +19,129 @@ template <class F> void ignoringErrors(F &&step)
 
 } // namespace
 
-TransferCycle::TransferCycle(zor::Scheduler &scheduler, Link &link) : m_link(link)
+TransferCycle::TransferCycle(zor::Scheduler &scheduler, Link &link)
+    : m_link(link), m_dispatch(link.dispatch()),
+      m_generation(std::make_shared<std::atomic<quint64>>(0))
 {
-    veryfirsttimer = scheduler.createTimer(300, [this] { veryfirsttimerTimer(); });
-    firsttimer = scheduler.createTimer(300, [this] { firsttimerTimer(); });
-    inittimer = scheduler.createTimer(400, [this] { inittimerTimer(); });
-    inittimer1 = scheduler.createTimer(500, [this] { inittimer1Timer(); });
-    inittimer2 = scheduler.createTimer(1000, [this] { inittimer2Timer(); });
-    writetimer = scheduler.createTimer(30, [this] { writetimerTimer(); });
-    Timer1 = scheduler.createTimer(500, [this] { Timer1Timer(); });
-    m_link.port().onDataReceived = [this](int count) { RS232DataRecived(count); };
+    // The timers and the data notification belong to the link's thread.
+    m_dispatch.call([this, &scheduler] {
+        const auto timer = [this, &scheduler](int ms, void (TransferCycle::*handler)()) {
+            return scheduler.createTimer(
+                ms, [this, handler] { step([this, handler] { (this->*handler)(); }); });
+        };
+        veryfirsttimer = timer(300, &TransferCycle::veryfirsttimerTimer);
+        firsttimer = timer(300, &TransferCycle::firsttimerTimer);
+        inittimer = timer(400, &TransferCycle::inittimerTimer);
+        inittimer1 = timer(500, &TransferCycle::inittimer1Timer);
+        inittimer2 = timer(1000, &TransferCycle::inittimer2Timer);
+        writetimer = timer(30, &TransferCycle::writetimerTimer);
+        Timer1 = timer(500, &TransferCycle::Timer1Timer);
+        m_link.port().onDataReceived = [this](int count) {
+            step([this, count] { RS232DataRecived(count); });
+        };
+    });
 }
 
 TransferCycle::~TransferCycle()
 {
-    m_link.port().onDataReceived = nullptr;
+    ++*m_generation;
+    m_dispatch.call([this] {
+        m_link.port().onDataReceived = nullptr;
+        for (auto *timer : {&veryfirsttimer, &firsttimer, &inittimer, &inittimer1, &inittimer2,
+                            &writetimer, &Timer1})
+            timer->reset();
+    });
 }
 
 void TransferCycle::begin()
 {
-    m_running = true;
-    m_sent = 0;
-    TransferStarted = true;
-    status(QStringLiteral("reset..."));
-    if (onProgress) onProgress(0);
-    ignoringErrors([this] { m_link.port().close(); });
-    veryfirsttimer->start();
+    m_dispatch.call([this] {
+        step([this] {
+            ++*m_generation;
+            m_portNumber = m_link.PortNumber;
+            m_portName = m_link.PortName;
+            m_running = true;
+            m_stopRequested = false;
+            TransferStarted = true;
+            status(QStringLiteral("reset..."));
+            tell([this] {
+                if (onProgress) onProgress(0);
+            });
+            closePort();
+            veryfirsttimer->start();
+        });
+    });
 }
 
 void TransferCycle::windowClosed()
 {
-    ignoringErrors([this] { m_link.port().close(); });
+    m_dispatch.call([this] { closePort(); });
 }
 
 void TransferCycle::cancel()
 {
+    m_dispatch.call([this] {
+        if (!m_running) return;
+        ++*m_generation;
+        halt();
+    });
+}
+
+void TransferCycle::requestStop()
+{
     if (!m_running) return;
+    m_stopRequested = true;
+    // A cycle waiting in a timer is stopped now, not when that timer ends. Not when a later
+    // begin(), cancel() or the destructor came first.
+    m_dispatch.post([this, generation = m_generation, raised = m_generation->load()] {
+        if (generation->load() == raised) stopAtSafePoint();
+    });
+}
+
+void TransferCycle::step(const std::function<void()> &body)
+{
+    {
+        const QScopedValueRollback<bool> inStep(m_inStep, true);
+        body();
+    }
+    stopAtSafePoint();
+}
+
+void TransferCycle::stopAtSafePoint()
+{
+    if (m_inStep || !m_running || !m_stopRequested) return;
+    // A byte sent waits for its two replies, or for the silence that ends the cycle anyway.
+    const bool byteAnswering =
+        Timer1->isActive() && !writetimer->isActive() && RecCount < 2 * m_written;
+    if (byteAnswering) return;
+    halt();
+    tell([this] {
+        if (onStopped) onStopped();
+    });
+}
+
+void TransferCycle::halt()
+{
     for (const auto *timer :
          {&veryfirsttimer, &firsttimer, &inittimer, &inittimer1, &inittimer2, &writetimer, &Timer1})
         (*timer)->stop();
     m_running = false;
-    if (onCloseWindow) onCloseWindow();
-    windowClosed();
+    m_stopRequested = false;
+    tell([this] {
+        if (onCloseWindow) onCloseWindow();
+    });
+    closePort();
+}
+
+void TransferCycle::closePort()
+{
+    ignoringErrors([this] { m_link.port().close(); });
 }
 
 void TransferCycle::veryfirsttimerTimer()
 {
     veryfirsttimer->stop();
-    m_link.SetInterfaceLines(m_link.PortName, false, false, false);
+    m_link.SetInterfaceLines(m_portNumber, m_portName, false, false, false);
     firsttimer->start();
 }
 
@@ -96,17 +172,22 @@ void TransferCycle::inittimer2Timer()
     inittimer2->stop();
     ignoringErrors([this] { m_link.port().purgeReceive(); });
     RecCount = 0;
+    m_written = 0;
     NextSendByte = quint8(SendBuffer[0] & 0xFF);
     writetimer->start();
     Timer1->start();
+    linkEvent(LinkEvent::TransferPhase, 0);
     status(QStringLiteral("transfer data..."));
 }
 
 void TransferCycle::writetimerTimer()
 {
     writetimer->stop();
-    ++m_sent;
-    ignoringErrors([this] { m_link.port().writeByte(NextSendByte); });
+    ignoringErrors([this] {
+        m_link.port().writeByte(NextSendByte);
+        ++m_written;
+        linkEvent(LinkEvent::ByteWritten, NextSendByte);
+    });
 }
 
 void TransferCycle::RS232DataRecived(int)
@@ -123,6 +204,7 @@ void TransferCycle::RS232DataRecived(int)
         const quint8 byte = port.readByte();
         if (RecCount >= 0 && RecCount < kRecCapacity) RecBuffer[RecCount] = byte;
         ++RecCount;
+        linkEvent(LinkEvent::ByteStored, byte);
         updateProgress();
         applySendRule();
     } catch (const std::exception &) {
@@ -134,20 +216,32 @@ void TransferCycle::RS232DataRecived(int)
 void TransferCycle::Timer1Timer()
 {
     Timer1->stop();
+    const bool stopped = m_stopRequested;
     m_running = false;
-    if (onCloseWindow) onCloseWindow();
-    windowClosed();
-    if (onFinished) onFinished();
+    m_stopRequested = false;
+    tell([this] {
+        if (onCloseWindow) onCloseWindow();
+    });
+    closePort();
+    tell([this, stopped] {
+        const auto &end = stopped ? onStopped : onFinished;
+        if (end) end();
+    });
 }
 
 void TransferCycle::status(const QString &line)
 {
-    if (onStatus) onStatus(line);
+    tell([this, line] {
+        if (onStatus) onStatus(line);
+    });
 }
 
 void TransferCycle::updateProgress()
 {
-    if (ExpectedCount != 0 && onProgress) onProgress(progressPercent(RecCount, ExpectedCount));
+    if (ExpectedCount == 0) return;
+    tell([this, percent = progressPercent(RecCount, ExpectedCount)] {
+        if (onProgress) onProgress(percent);
+    });
 }
 
 void TransferCycle::applySendRule()
@@ -158,6 +252,19 @@ void TransferCycle::applySendRule()
     if (cell >= int(SendBuffer.size())) return;
     NextSendByte = quint8(SendBuffer[cell] & 0xFF);
     writetimer->start();
+}
+
+void TransferCycle::linkEvent(LinkEvent event, quint8 byte)
+{
+    if (onLinkEvent) onLinkEvent(event, byte);
+}
+
+void TransferCycle::tell(std::function<void()> news)
+{
+    m_dispatch.toUi(
+        [generation = m_generation, raised = m_generation->load(), news = std::move(news)] {
+            if (generation->load() == raised) news();
+        });
 }
 
 int progressPercent(int received, int expected)

@@ -5,8 +5,9 @@
 // frame's exchange per byte over the sender's is the figure that matters, since the meter and
 // the machine's load weigh on both alike. Also prints each pass's exchange against the
 // protocol's (write delay + the meter's answer time), the whole task against its timeline, and
-// the CPU time spent. With --stress the main and the characteristic window are resized and
-// repainted without pause while the task runs.
+// the CPU time spent. The link runs on its own thread as in the program; its bytes are timed
+// there, and the windows' showing of them on theirs. With --stress the main and the
+// characteristic window are resized and repainted without pause while the task runs.
 
 #include "BenchSupport.h"
 #include "FastestSender.h"
@@ -15,6 +16,7 @@
 #include "gui/CharacteristicWindow.h"
 #include "meter/DeviceBlock.h"
 #include "link/Link.h"
+#include "link/LinkThread.h"
 #include "link/QSerialPortBackend.h"
 #include "link/TransferCycle.h"
 #include "gui/QtDesktop.h"
@@ -30,6 +32,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QMutex>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -59,17 +62,14 @@ public:
     }
 };
 
-// The program's port, noting each byte the program hands it to send.
-class TimedPort : public zor::link::QSerialPortBackend
+using LinkEvent = zor::link::TransferCycle::LinkEvent;
+
+// What the link's thread told, with its time [ms since the benchmark started].
+struct LinkTime
 {
-public:
-    using QSerialPortBackend::QSerialPortBackend;
-    void writeByte(quint8 byte) override
-    {
-        if (onWrite) onWrite(byte);
-        QSerialPortBackend::writeByte(byte);
-    }
-    std::function<void(quint8)> onWrite;
+    LinkEvent event;
+    quint8 byte;
+    double ms;
 };
 
 double median(std::vector<double> v)
@@ -88,15 +88,15 @@ double maximum(const std::vector<double> &v)
     return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
 }
 
-// One transfer cycle as the program saw it [ms since the task started].
+// One transfer cycle as the program saw it [ms since the benchmark started].
 struct Pass
 {
     int expected = 0;
     double exchangeBegun = -1;
     std::vector<double> writes;  // each byte handed to the port
     std::vector<double> replies; // each reply byte taken by the cycle
-    std::vector<double> windowMs; // per reply byte: the transfer window's update of it
-    QByteArray sent;              // the frame
+    std::vector<double> shown;   // each reply byte's progress shown by the transfer window
+    QByteArray sent;             // the frame
 
     bool complete() const
     {
@@ -122,16 +122,41 @@ struct Pass
             times.push_back(replies[2 * k + 1] - writes[k]);
         return times;
     }
-    // Per byte: the window's update after its last reply, before the next byte's write delay
-    // begins; part of programWaits().
-    std::vector<double> windowUpdates() const
+    // Per reply byte: how long after the link took it the window showed it.
+    std::vector<double> windowLags() const
     {
         std::vector<double> times;
-        for (int k = 0; k + 1 < expected / 2; ++k)
-            times.push_back(windowMs[2 * k + 1]);
+        for (std::size_t i = 0; i < shown.size() && i < replies.size(); ++i)
+            times.push_back(shown[i] - replies[i]);
         return times;
     }
 };
+
+// The passes of one task from what the link's thread told; shown: the window's progress times
+// per pass.
+std::vector<Pass> passesFrom(const std::vector<LinkTime> &told,
+                             const std::vector<std::vector<double>> &shown)
+{
+    std::vector<Pass> passes;
+    for (const LinkTime &t : told) {
+        if (t.event == LinkEvent::TransferPhase) {
+            passes.push_back({});
+            passes.back().expected = passes.size() == 1 ? zor::meter::kReadReplyBytes
+                                                        : zor::meter::kWriteReplyBytes;
+            passes.back().exchangeBegun = t.ms;
+        } else if (passes.empty()) {
+            continue;
+        } else if (t.event == LinkEvent::ByteWritten) {
+            passes.back().writes.push_back(t.ms);
+            passes.back().sent.append(char(t.byte));
+        } else {
+            passes.back().replies.push_back(t.ms);
+        }
+    }
+    for (std::size_t i = 0; i < passes.size() && i < shown.size(); ++i)
+        passes[i].shown = shown[i];
+    return passes;
+}
 
 struct Run
 {
@@ -223,9 +248,10 @@ int main(int argc, char *argv[])
     PrintingDesktop desktop;
     zor::setDesktop(&desktop);
     zor::QtScheduler scheduler;
-    auto timedPort = std::make_unique<TimedPort>(scheduler);
-    TimedPort &port = *timedPort;
-    zor::link::Link link(scheduler, std::move(timedPort));
+    zor::link::LinkThread linkThread;
+    zor::link::Link link(linkThread.scheduler(), linkThread.makePort([](zor::Scheduler &s) {
+        return std::make_unique<zor::link::QSerialPortBackend>(s);
+    }), linkThread);
     ProgramWindows windows(scheduler, link);
     windows.mainWindow->show();
     windows.mainWindow->activateWindow();
@@ -246,35 +272,32 @@ int main(int argc, char *argv[])
                        stressIntervalMs);
     }
 
-    // Watch the cycle through the transfer window's own hooks.
+    // The bytes as the link's thread handles them; the window's showing of them through its
+    // own hooks.
     QElapsedTimer clock;
-    Run run;
+    clock.start();
     const auto now = [&clock] { return clock.nsecsElapsed() / 1e6; };
+    Run run;
+    double runBegun = 0;
+    QMutex toldLock;
+    std::vector<LinkTime> told;
+    cycle.onLinkEvent = [&](LinkEvent event, quint8 byte) {
+        const double ms = now();
+        const QMutexLocker lock(&toldLock);
+        told.push_back({event, byte, ms});
+    };
+    std::vector<std::vector<double>> shown; // per pass
+    bool exchanging = false; // only the transfer phase counts: the reset shows the last count
     const auto windowStatus = cycle.onStatus;
     cycle.onStatus = [&, windowStatus](const QString &line) {
         if (windowStatus) windowStatus(line);
-        if (line == QLatin1String("reset..."))
-            run.passes.push_back({cycle.ExpectedCount, -1, {}, {}, {}, {}});
-        else if (!run.passes.empty())
-            run.passes.back().exchangeBegun = now();
-    };
-    // Only the transfer phase counts: the reset shows the previous cycle's count.
-    const auto exchanging = [&run] {
-        return !run.passes.empty() && run.passes.back().exchangeBegun >= 0;
+        exchanging = line != QLatin1String("reset...");
+        if (exchanging) shown.emplace_back();
     };
     const auto windowProgress = cycle.onProgress;
     cycle.onProgress = [&, windowProgress](int percent) {
-        // Taken as the byte arrives: the window's painting counts as the program's time.
-        const double arrived = now();
         if (windowProgress) windowProgress(percent);
-        if (!exchanging()) return;
-        run.passes.back().replies.push_back(arrived);
-        run.passes.back().windowMs.push_back(now() - arrived);
-    };
-    port.onWrite = [&](quint8 byte) {
-        if (!exchanging()) return;
-        run.passes.back().writes.push_back(now());
-        run.passes.back().sent.append(char(byte));
+        if (exchanging) shown.back().push_back(now());
     };
     double cpu0 = 0;
     double meterCpu0 = 0;
@@ -285,7 +308,7 @@ int main(int argc, char *argv[])
         void taskEnded(bool ok, const QString &) override { ended(ok); }
     } taskEnd;
     taskEnd.ended = [&](bool ok) {
-        run.endMs = now();
+        run.endMs = now() - runBegun;
         run.ok = ok;
         run.cpuMs = zor::bench::ownCpuMs() - cpu0;
         run.meterCpuMs = meter.cpuMs() - meterCpu0;
@@ -333,8 +356,13 @@ int main(int argc, char *argv[])
     QByteArray writeFrame;
     for (int r = 1; r <= options.runs; ++r) {
         run = Run{};
+        shown.clear();
+        {
+            const QMutexLocker lock(&toldLock);
+            told.clear();
+        }
         QTimer::singleShot(0, &dialog, [&] {
-            clock.start();
+            runBegun = now();
             cpu0 = zor::bench::ownCpuMs();
             meterCpu0 = meter.cpuMs();
             limit.start();
@@ -344,6 +372,10 @@ int main(int argc, char *argv[])
         skalbutt->click(); // the task dialog, modal until it closes
         limit.stop();
         if (stress) stress->stop();
+        {
+            const QMutexLocker lock(&toldLock);
+            run.passes = passesFrom(told, shown);
+        }
 
         std::optional<double> programPerByte;
         if (!run.complete()) {
@@ -362,11 +394,11 @@ int main(int argc, char *argv[])
             figures.taskRatios.push_back(taskRatio);
             const std::vector<double> waits = write.programWaits();
             const std::vector<double> answers = write.answers();
-            const std::vector<double> window = write.windowUpdates();
+            const std::vector<double> window = write.windowLags();
             std::printf("run %d program: write %.3f ms/byte = wait %.3f + answer %.3f (means; "
-                        "max %.1f, %.1f; the wait holds %.3f window update, max %.1f), read "
-                        "%.3f ms/byte; protocol ratio %.4f; task %.1f ms, ratio %.4f; CPU %.0f "
-                        "ms, meter CPU %.0f ms\n",
+                        "max %.1f, %.1f; the window shows a byte %.3f ms after the link took "
+                        "it, max %.1f), read %.3f ms/byte; protocol ratio %.4f; task %.1f ms, "
+                        "ratio %.4f; CPU %.0f ms, meter CPU %.0f ms\n",
                         r, *programPerByte, mean(waits), mean(answers), maximum(waits),
                         maximum(answers), mean(window), maximum(window), read.perByteMs(),
                         *programPerByte / timeline.perByteMs, run.endMs, taskRatio, run.cpuMs,
@@ -382,6 +414,8 @@ int main(int argc, char *argv[])
 
         // The fastest sender, interleaved: the same frames, the same meter, the same moment.
         if (writeFrame.isEmpty()) continue;
+        // The link's thread would read the sender's replies; the next task opens the port again.
+        link.port().close();
         const std::vector<zor::bench::SenderFrame> sent = zor::bench::runFastestSender(
             senderProgram, meter.device(), {readFrame, writeFrame}, timeline.writeDelayMs);
         if (sent.size() != 2 || !sent[0].ok || !sent[1].ok) {
@@ -435,6 +469,7 @@ int main(int argc, char *argv[])
                     qPrintable(zor::bench::schedulingText()), zor::bench::loadAverage());
     std::fflush(stdout);
     dialog.sequence().removeObserver(&taskEnd);
+    link.dispatch().call([&cycle] { cycle.onLinkEvent = nullptr; });
     zor::setDesktop(nullptr);
     return figures.failedTransfers == 0 && figures.failedSenders == 0 ? 0 : 1;
 }

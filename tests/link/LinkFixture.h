@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/Link.h"
+#include "link/LinkDispatch.h"
 #include "link/TransferCycle.h"
 #include "sim/VirtualMeter.h"
 #include "platform/VirtualClock.h"
@@ -87,6 +88,46 @@ public:
 private:
     void log(const QString &op) { ops << QStringLiteral("%1 %2").arg(m_clock.nowMs()).arg(op); }
     zor::VirtualClock &m_clock;
+};
+
+// The link's own thread played on one thread: news of the link's own steps (its timers, its
+// data) wait until deliver(), as they wait for the windows' event loop; news raised by a call()
+// run before it returns.
+class QueuedDispatch : public LinkDispatch
+{
+public:
+    void call(const std::function<void()> &work) override
+    {
+        if (m_callNews) {
+            work();
+            return;
+        }
+        std::vector<std::function<void()>> news;
+        m_callNews = &news;
+        work();
+        m_callNews = nullptr;
+        for (const auto &n : news)
+            n();
+    }
+    void toUi(std::function<void()> news) override
+    {
+        if (m_callNews)
+            m_callNews->push_back(std::move(news));
+        else
+            m_queued.push_back(std::move(news));
+    }
+    // The windows' event loop runs: the news queued so far.
+    void deliver()
+    {
+        const auto queued = std::move(m_queued);
+        m_queued.clear();
+        for (const auto &n : queued)
+            n();
+    }
+
+private:
+    std::vector<std::function<void()>> *m_callNews = nullptr;
+    std::vector<std::function<void()>> m_queued;
 };
 
 // The link with the virtual meter on COM1 under the virtual clock, its messages collected.

@@ -319,6 +319,152 @@ TEST_F(CycleTest, CancellingStopsEveryStepWithoutAnEnd)
     }
 }
 
+struct StopCase
+{
+    const char *name;
+    enum class When { BeforeBegin, ResetPhase, ReplyTaken, ByteSent } when;
+    int n;         // ReplyTaken: the reply count; ByteSent: the bytes sent
+    bool echoOnly; // an interface without a meter
+    int written;   // bytes the meter got
+    int recCount;
+    bool stopped; // ended as stopped, not finished
+    int afterMs;  // from the last byte taken (or the request) to the end
+};
+
+class StopRequest : public CycleTest, public ::testing::WithParamInterface<StopCase>
+{
+};
+
+TEST_P(StopRequest, TheCycleEndsAtTheNextPointBetweenBytes)
+{
+    using When = StopCase::When;
+    const StopCase &c = GetParam();
+    meter->setWords(sampleWords());
+    meter->noMeter = c.echoOnly;
+    prepare();
+    int stopped = 0;
+    qint64 stoppedAt = -1;
+    cycle.onStopped = [&] {
+        ++stopped;
+        stoppedAt = clock.nowMs();
+    };
+    qint64 lastTakenAt = -1;
+    int sent = 0;
+    cycle.onLinkEvent = [&](TransferCycle::LinkEvent event, quint8) {
+        if (event == TransferCycle::LinkEvent::ByteStored) {
+            lastTakenAt = clock.nowMs();
+            if (c.when == When::ReplyTaken && cycle.RecCount == c.n) cycle.requestStop();
+        }
+        if (event == TransferCycle::LinkEvent::ByteWritten && ++sent == c.n &&
+            c.when == When::ByteSent)
+            cycle.requestStop();
+    };
+    const std::vector<quint8> bytes = frame();
+    for (size_t k = 0; k < bytes.size(); ++k)
+        cycle.SendBuffer[k] = bytes[k];
+    cycle.ExpectedCount = 66;
+
+    if (c.when == When::BeforeBegin) cycle.requestStop();
+    cycle.begin();
+    if (c.when == When::ResetPhase) {
+        clock.advance(1200);
+        lastTakenAt = clock.nowMs();
+        cycle.requestStop();
+    }
+    EXPECT_TRUE(clock.runUntilIdle(60000));
+
+    EXPECT_EQ(stopped, c.stopped ? 1 : 0);
+    EXPECT_EQ(finished, c.stopped ? 0 : 1);
+    EXPECT_FALSE(cycle.running());
+    EXPECT_FALSE(port->isOpen());
+    EXPECT_EQ(int(meter->written.size()), c.written);
+    EXPECT_EQ(cycle.RecCount, c.recCount);
+    if (c.stopped) {
+        EXPECT_EQ(stoppedAt - lastTakenAt, c.afterMs);
+        EXPECT_EQ(windowClosedAt, stoppedAt);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StopRequest,
+    ::testing::Values(StopCase{"no_cycle_running_the_request_is_forgotten",
+                               StopCase::When::BeforeBegin, 0, false, 33, 66, false, 0},
+                      StopCase{"reset_phase_at_once_nothing_sent", StopCase::When::ResetPhase, 0,
+                               false, 0, 0, true, 0},
+                      StopCase{"write_delay_the_next_byte_is_not_sent", StopCase::When::ReplyTaken,
+                               20, false, 10, 20, true, 0},
+                      StopCase{"byte_sent_its_two_replies_first", StopCase::When::ByteSent, 10,
+                               false, 10, 20, true, 0},
+                      StopCase{"last_reply_taken_no_silence_waited_for", StopCase::When::ReplyTaken,
+                               66, false, 33, 66, true, 0},
+                      StopCase{"echo_only_the_silence_ends_it", StopCase::When::ByteSent, 1, true,
+                               1, 1, true, 500}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The cycle's news reach the windows later than it raised them (the link's own thread): news
+// of a cycle that a later begin() or cancel() overtook never reach them, or a new pass would
+// take the old one's end for its own.
+class QueuedCycleTest : public LinkTest
+{
+protected:
+    QueuedCycleTest()
+    {
+        auto p = std::make_unique<VirtualMeterPort>(clock);
+        p->meter().setWords(sampleWords());
+        queuedLink = std::make_unique<Link>(clock, std::move(p), dispatch);
+        cycle = std::make_unique<TransferCycle>(clock, *queuedLink);
+        cycle->onStatus = [this](const QString &s) { shown << s; };
+        cycle->onProgress = [this](int percent) { progress = percent; };
+        cycle->onCloseWindow = [this] { shown << QStringLiteral("close"); };
+        cycle->onFinished = [this] { shown << QStringLiteral("finished"); };
+        queuedLink->SetInterfaceLines(queuedLink->PortName, true, true, true);
+        clock.advance(1000);
+        const std::vector<quint8> bytes = frame();
+        for (size_t k = 0; k < bytes.size(); ++k)
+            cycle->SendBuffer[k] = bytes[k];
+        cycle->ExpectedCount = 66;
+    }
+
+    QueuedDispatch dispatch;
+    std::unique_ptr<Link> queuedLink;
+    std::unique_ptr<TransferCycle> cycle;
+    QStringList shown;
+    int progress = -1;
+};
+
+TEST_F(QueuedCycleTest, ANewBeginDropsTheNewsOfTheCycleBefore)
+{
+    cycle->begin();
+    EXPECT_EQ(shown, QStringList({"reset..."})) << "a window's own call shows at once";
+    EXPECT_EQ(progress, 0);
+    EXPECT_TRUE(clock.runUntilIdle(60000));
+    EXPECT_EQ(shown, QStringList({"reset..."})) << "the link's own news wait";
+
+    cycle->begin();
+    dispatch.deliver();
+    EXPECT_EQ(shown, QStringList({"reset...", "reset..."}));
+    EXPECT_EQ(progress, 0);
+
+    EXPECT_TRUE(clock.runUntilIdle(60000));
+    dispatch.deliver();
+    EXPECT_EQ(shown,
+              QStringList({"reset...", "reset...", "transfer data...", "close", "finished"}));
+    EXPECT_EQ(progress, 100);
+}
+
+TEST_F(QueuedCycleTest, ACancelDropsTheNewsNotYetShown)
+{
+    cycle->begin();
+    clock.advance(2800); // in the exchange
+    cycle->cancel();
+    EXPECT_EQ(shown, QStringList({"reset...", "close"}));
+    dispatch.deliver();
+    EXPECT_TRUE(clock.runUntilIdle(10000));
+    dispatch.deliver();
+    EXPECT_EQ(shown, QStringList({"reset...", "close"}));
+    EXPECT_EQ(progress, 0);
+}
+
 struct VanishCase
 {
     const char *name;
