@@ -44,6 +44,9 @@ bool writable(Context &c, const QString &path);
 void sayLimited(Context &c, const config::Record &record, const meter::DeviceBlock &block,
                 const std::optional<meter::Words> &written);
 
+// "COM1 is /dev/pts/3" once, when a device given by its path stands in for the port.
+void sayDevicePath(Context &c);
+
 // The commands: each returns its exit code.
 int show(Context &c);
 int plot(Context &c);

@@ -1,15 +1,15 @@
-// The commands that talk to the meter: read, verify, write, calibrate, series and restore.
+// The commands that run device tasks: read, verify, write, calibrate, series and restore.
 #include "cli/CommandContext.h"
 
 #include "cli/DeviceSession.h"
 #include "cli/HistoryCommands.h"
+#include "cli/TaskRecording.h"
 #include "history/HistoryStore.h"
 #include "history/TaskRecorder.h"
 #include "meter/FieldComparison.h"
 #include "meter/MeterLimits.h"
 #include "link/OpenFailure.h"
 #include "link/Port.h"
-#include "tasks/MeterProbe.h"
 #include "platform/Error.h"
 #include "platform/FileName.h"
 #include "platform/SignalWatch.h"
@@ -25,6 +25,7 @@ namespace zor::cli {
 
 namespace {
 
+const Phrase kDeviceIs{"%1 ist %2", "%1 is %2"};
 using Result = TaskOutcome::Result;
 using tasks::TaskKind;
 
@@ -32,7 +33,6 @@ using tasks::TaskKind;
 const Phrase kStopped{"%1: %2 abgebrochen: %3", "%1: %2 stopped: %3"};
 const Phrase kDoneThenInterrupted{"%1: %2 erledigt, danach unterbrochen durch %3",
                                   "%1: %2 done, then interrupted by %3"};
-const Phrase kHalted{"die Anfrage kam zum Stillstand", "the probe came to a halt"};
 const Phrase kNotGivenBack{"%1: Zurückschreiben gescheitert: %2; das Gerät hält womöglich die "
                            "zuletzt bestätigten Wörter (%3); seine Wörter wie vorgefunden "
                            "stehen im Verlauf: zorcfg restore %4",
@@ -54,7 +54,6 @@ const Phrase kDiffers{"%1: das Gerät weicht in %3 Feld(ern) von %2 ab",
                       "%1: the meter differs from %2 in %3 field(s)"};
 const Phrase kEqual{"gleich: das Gerät enthält die Konfiguration von %1",
                     "equal: the meter holds the configuration of %1"};
-const Phrase kDeviceIs{"%1 ist %2", "%1 is %2"};
 const Phrase kNextMeter{"Enter für das nächste Gerät, q zum Aufhören:",
                         "Enter for the next meter, q to stop:"};
 const Phrase kMeterNumber{"Gerät %1", "meter %1"};
@@ -132,56 +131,6 @@ QString logTime(const QDateTime &t)
            QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, zero).arg(minutes % 60, 2, 10, zero);
 }
 
-// The technician and company given, or kept for this user; given ones are kept.
-history::JobInfo jobOf(Context &c)
-{
-    history::JobInfo job = c.o.job;
-    const history::JobInfo user = history::userJob();
-    const bool given = !job.technician.isEmpty() || !job.company.isEmpty();
-    if (job.technician.isEmpty()) job.technician = user.technician;
-    if (job.company.isEmpty()) job.company = user.company;
-    if (!given) return job;
-    try {
-        history::rememberUser(job);
-    } catch (const Error &e) {
-        c.p.message(e.message(c.o.language));
-    }
-    return job;
-}
-
-// Every task of the session goes into the history; a history that cannot be written gives a
-// warning and nothing else. rangeIndex: the range of the file, if there is one; file: the
-// configuration the tasks are checked against (and the writes made from), if there is one.
-void recordTasks(Context &c, DeviceSession &session, int rangeIndex, const config::Record *file)
-{
-    history::TaskContext context;
-    context.program = QStringLiteral("zorcfg");
-    context.portName = c.o.portName();
-    context.device = session.deviceName();
-    context.rangeIndex = rangeIndex;
-    if (!c.o.file.isEmpty()) context.digPath = absoluteFileName(c.o.file);
-    if (c.o.command == Command::Verify) context.taskName = history::TaskName::Verify;
-    if (file) context.expected = meter::configurationWords(*file);
-    context.job = jobOf(c);
-    auto recorder = std::make_unique<history::TaskRecorder>(
-        c.history, [context] { return context; }, [&c] { return c.env.now(); });
-    recorder->onWarning = [&c](const QString &line) { c.p.message(line); };
-    // What verify checks is not written.
-    if (file && c.o.command != Command::Verify)
-        recorder->notesFor = [&c, &session, file](const meter::Words &words) {
-            return meter::limitNotes(*file, session.block(), words, c.o.language);
-        };
-    recorder->onRecorded = [&c](qint64 id) {
-        c.lastRecord = id;
-        c.p.set(QStringLiteral("historyId"), double(id));
-    };
-    recorder->onNotRecorded = [&c](const QString &why) {
-        c.p.set(QStringLiteral("historyId"), QJsonValue(QJsonValue::Null));
-        c.p.set(QStringLiteral("historyIdReason"), why);
-    };
-    session.setObserver(std::move(recorder));
-}
-
 std::unique_ptr<DeviceSession> openSession(Context &c, int rangeIndex = -1,
                                            const config::Record *file = nullptr)
 {
@@ -190,9 +139,7 @@ std::unique_ptr<DeviceSession> openSession(Context &c, int rangeIndex = -1,
     session->setVerifyAfterWrite(c.o.verify);
     c.p.set(QStringLiteral("port"), c.o.portName());
     c.p.set(QStringLiteral("device"), session->deviceName());
-    // A device given by its path stands in for COM1: say so once, then messages say COM1.
-    if (!c.o.port->devicePath.isEmpty())
-        c.p.message(say(kDeviceIs).arg(c.o.portName(), c.o.port->devicePath));
+    sayDevicePath(c);
     try {
         session->probe();
     } catch (const link::PortOpenError &e) {
@@ -268,6 +215,13 @@ bool readWordsHold(Context &c, const meter::Words &words)
 }
 
 } // namespace
+
+void sayDevicePath(Context &c)
+{
+    // A device given by its path stands in for COM1: say so once, then messages say COM1.
+    if (!c.o.port->devicePath.isEmpty())
+        c.p.message(say(kDeviceIs).arg(c.o.portName(), c.o.port->devicePath));
+}
 
 int read(Context &c)
 {
@@ -463,56 +417,6 @@ int restore(Context &c)
     if (const auto failed = taskFailure(c, *session, outcome)) return *failed;
     c.p.words(QStringLiteral("written"), QStringLiteral("written"), *outcome.written);
     c.p.message(say(kRestored).arg(c.o.portName()).arg(record->id));
-    return ExitDone;
-}
-
-int probe(Context &c)
-{
-    std::unique_ptr<link::Port> port = c.env.makePort(*c.o.port);
-    const QString device = port->deviceName(c.o.port->number);
-    c.p.set(QStringLiteral("port"), c.o.portName());
-    c.p.set(QStringLiteral("device"), device);
-    if (!c.o.port->devicePath.isEmpty())
-        c.p.message(say(kDeviceIs).arg(c.o.portName(), c.o.port->devicePath));
-    tasks::MeterProbe probe(c.env.scheduler(), std::move(port), c.o.port->number, c.o.portName());
-    std::optional<tasks::ProbeResult> result;
-    probe.onFinished = [&result](const tasks::ProbeResult &r) { result = r; };
-    probe.onProgress = [&c](int percent) { c.p.transferProgress(percent); };
-    c.p.transferStatus(QStringLiteral("probe..."));
-    probe.start();
-    c.env.runUntil([&result] { return result.has_value(); });
-    c.p.transferEnd();
-    if (!result) {
-        probe.cancel();
-        c.p.error(c.o.portName() + QStringLiteral(": ") + say(kHalted));
-        return ExitDeviceFault;
-    }
-    const bool answered = result->answer == tasks::ProbeResult::Answer::Meter;
-    c.p.set(QStringLiteral("result"), answered ? QStringLiteral("ok") : QStringLiteral("failed"));
-    c.p.set(QStringLiteral("answer"), tasks::answerKey(result->answer));
-    const QStringList lines = tasks::probeText(*result, c.o.portName(), c.o.language);
-    if (!answered) {
-        for (const QString &line : lines)
-            c.p.error(line);
-        return ExitDeviceFault;
-    }
-    for (const QString &line : lines)
-        c.p.data(line);
-    c.p.words(QStringLiteral("words"), QStringLiteral("words"), *result->words);
-    config::Record r = firstRunRecord();
-    MemoLines memo;
-    meter::DeviceBlock block;
-    block.ReadWords = *result->words;
-    try {
-        meter::DecodeConfiguration(block, r, memo);
-    } catch (const Error &) {
-        // The fields hold what the words gave up to there.
-    }
-    c.p.fields(recordFields(r), QStringLiteral("configuration"));
-    QJsonArray summary;
-    for (const QString &line : lines)
-        summary.append(line);
-    c.p.set(QStringLiteral("summary"), summary);
     return ExitDone;
 }
 

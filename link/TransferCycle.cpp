@@ -62,6 +62,7 @@ void TransferCycle::begin()
             m_portName = m_link.PortName;
             m_running = true;
             m_stopRequested = false;
+            m_written = 0;
             TransferStarted = true;
             status(QStringLiteral("reset..."));
             tell([this] {
