@@ -186,6 +186,8 @@ void MainWindow::MenueVergleichenClick()
 
 void MainWindow::editJob(const hi::TaskRecord &r)
 {
+    // r lives in the history window's list, which a refresh replaces.
+    const qint64 id = r.id;
     JobDialog form(m_history->window.get());
     form.setJob(r.job);
     bool accepted = false;
@@ -195,9 +197,9 @@ void MainWindow::editJob(const hi::TaskRecord &r)
     m_history->window->activateWindow();
     if (!accepted) return;
     const hi::JobInfo job = form.job();
-    m_history->store.setJob(r.id, job);
+    m_history->store.setJob(id, job);
     m_history->window->refresh();
-    m_history->window->choose(r.id);
+    m_history->window->choose(id);
     hi::rememberUser(job);
 }
 
