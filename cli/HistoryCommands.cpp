@@ -35,12 +35,8 @@ void completeJob(const Options &o, Printer &p, history::HistoryStore &store,
 {
     if (o.job.isEmpty()) return;
     history::JobInfo &job = r.job;
-    for (auto [given, kept] : {std::pair{&o.job.tag, &job.tag}, {&o.job.serialNumber, &job.serialNumber},
-                               {&o.job.customer, &job.customer}, {&o.job.location, &job.location},
-                               {&o.job.technician, &job.technician}, {&o.job.company, &job.company},
-                               {&o.job.reference, &job.reference},
-                               {&o.job.referenceDue, &job.referenceDue}})
-        if (!given->isEmpty()) *kept = *given;
+    for (QString history::JobInfo::*text : history::kJobTexts)
+        if (!(o.job.*text).isEmpty()) job.*text = o.job.*text;
     try {
         store.setJob(r.id, job);
     } catch (const Error &e) {

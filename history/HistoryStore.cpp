@@ -43,7 +43,7 @@ const char *const kTaskColumns =
     "time_utc, utc_offset_s, program, task, port, device, done, failure, range_index, as_found, "
     "as_left, as_left_ack, read_back, offset_reading, gain_reading, dig_path, dig_text, note, "
     "expected, failure_code, failure_values";
-// Typed in by the technician; the same order as jobValues.
+// Typed in by the technician; the order of kJobTexts.
 const char *const kJobColumns = "tag, serial_number, customer, location, technician, company, "
                                 "reference, reference_due";
 
@@ -59,8 +59,10 @@ QString columns()
 
 QList<QVariant> jobValues(const JobInfo &job)
 {
-    return {job.tag,        job.serialNumber, job.customer,  job.location,
-            job.technician, job.company,      job.reference, job.referenceDue};
+    QList<QVariant> values;
+    for (QString JobInfo::*text : kJobTexts)
+        values << job.*text;
+    return values;
 }
 
 QVariant failureCodeValue(const TaskRecord &r)
@@ -140,9 +142,8 @@ TaskRecord recordOf(const QSqlQuery &q)
     for (const QJsonValue &v : values)
         texts << v.toString();
     r.failureCode = tasks::TaskFailure::fromKey(code, texts);
-    for (QString *text : {&r.job.tag, &r.job.serialNumber, &r.job.customer, &r.job.location,
-                          &r.job.technician, &r.job.company, &r.job.reference, &r.job.referenceDue})
-        *text = q.value(c++).toString();
+    for (QString JobInfo::*text : kJobTexts)
+        r.job.*text = q.value(c++).toString();
     return r;
 }
 

@@ -64,18 +64,11 @@ constexpr Phrase kCannotKeep{"Techniker und Firma lassen sich nicht speichern: %
 const QString kTechnicianKey = QStringLiteral("job/technician");
 const QString kCompanyKey = QStringLiteral("job/company");
 
-// The job's texts in a fixed order, for the pending journal.
-QList<QString *> jobTextFields(JobInfo &j)
-{
-    return {&j.tag, &j.serialNumber, &j.customer, &j.location,
-            &j.technician, &j.company, &j.reference, &j.referenceDue};
-}
-
-QStringList jobTexts(JobInfo j)
+QStringList jobTexts(const JobInfo &j)
 {
     QStringList texts;
-    for (const QString *t : jobTextFields(j))
-        texts << *t;
+    for (QString JobInfo::*text : kJobTexts)
+        texts << j.*text;
     return texts;
 }
 
@@ -176,9 +169,8 @@ std::optional<TaskRecord> recordFromPendingLine(const QByteArray &line)
     r.note = o.value(QStringLiteral("note")).toString();
     r.expected = wordsOf(o.value(QStringLiteral("expected")));
     const QJsonArray job = o.value(QStringLiteral("job")).toArray();
-    QList<QString *> jobFields = jobTextFields(r.job);
-    for (int i = 0; i < job.size() && i < jobFields.size(); ++i)
-        *jobFields[i] = job[i].toString();
+    for (qsizetype i = 0; i < job.size() && i < qsizetype(std::size(kJobTexts)); ++i)
+        r.job.*kJobTexts[i] = job[i].toString();
     QStringList values;
     for (const QJsonValue &v : o.value(QStringLiteral("failureValues")).toArray())
         values << v.toString();

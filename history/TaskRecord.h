@@ -34,6 +34,11 @@ struct JobInfo
     bool operator==(const JobInfo &) const = default;
 };
 
+// The job's texts in one fixed order: the store's columns, the pending journal, the options.
+inline constexpr QString JobInfo::*kJobTexts[] = {
+    &JobInfo::tag,        &JobInfo::serialNumber, &JobInfo::customer,  &JobInfo::location,
+    &JobInfo::technician, &JobInfo::company,      &JobInfo::reference, &JobInfo::referenceDue};
+
 // The technician and company this user gave last (the rest empty).
 JobInfo userJob();
 // Keeps the job's technician and company for this user. Throws zor::Error when the settings
