@@ -245,7 +245,7 @@ void DeviceSession::takeSignal()
 {
     const Interruption noted = m_env.interruption();
     m_signalsTaken = noted.count;
-    m_sequence->interrupt(tasks::interruptedBy(SignalWatch::name(noted.signal)));
+    m_sequence->interrupt(SignalWatch::name(noted.signal));
 }
 
 void DeviceSession::stopStalledPass()

@@ -39,14 +39,15 @@ void Interruption::take(int signal, int)
 {
     if (m_finished) return;
     zor::tasks::TaskSequence &sequence = m_windows.taskDialog->sequence();
-    const QString why = zor::tasks::interruptedBy(zor::SignalWatch::name(signal));
+    const QString name = zor::SignalWatch::name(signal);
+    const QString why = zor::tasks::interruptedBy(name);
     if (m_signal != 0) {
         // A second signal: nothing more is sent, the give-back stops where it is.
-        if (!sequence.interrupt(why)) finish();
+        if (!sequence.interrupt(name)) finish();
         return;
     }
     m_signal = signal;
-    if (!sequence.interrupt(why)) {
+    if (!sequence.interrupt(name)) {
         say(why);
         finish();
         return;

@@ -220,10 +220,13 @@ QString resultText(const TaskRecord &record)
                    ? say(kDone)
                    : say(kDoneWithWarnings) + QStringLiteral(": ") + record.failure;
     } else {
-        const QString result = say(record.interrupted ? kInterrupted : kFailed);
         const QString failure =
             record.failureCode ? record.failureCode->text(Language) : record.failure;
-        text = failure.isEmpty() ? result : result + QStringLiteral(": ") + failure;
+        if (record.interrupted)
+            // The why says it: "unterbrochen durch SIGTERM".
+            text = failure.isEmpty() ? say(kInterrupted) : failure;
+        else
+            text = failure.isEmpty() ? say(kFailed) : say(kFailed) + QStringLiteral(": ") + failure;
     }
     if (record.pending) text += say(kPending).arg(record.pendingReason);
     return text;

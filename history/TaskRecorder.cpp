@@ -114,10 +114,7 @@ void TaskRecorder::taskStopped(const QString &why)
 
 void TaskRecorder::taskInterrupted(const QString &why)
 {
-    if (m_record) {
-        m_record->interrupted = true;
-        m_record->failureCode.reset(); // why is the signal, not a failure of the task
-    }
+    if (m_record) m_record->interrupted = true; // its code came with taskFailed
     taskEnded(false, why);
 }
 

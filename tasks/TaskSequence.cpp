@@ -2,6 +2,7 @@
 // TaskPasses.cpp, the read-back and restore in TaskReadBack.cpp, the calibration in
 // TaskCalibration.cpp.
 #include "tasks/TaskSequence.h"
+#include "tasks/TaskTexts.h"
 
 #include "link/Link.h"
 #include "link/TransferCycle.h"
@@ -123,17 +124,25 @@ void TaskSequence::cancel(const TaskFailure &why)
     cancelPendingSteps();
 }
 
-bool TaskSequence::interrupt(const QString &why)
+bool TaskSequence::interrupt(const QString &signalName)
 {
     if (!m_taskRunning) return false;
-    QString line = why;
+    int sent = 0;
+    int frame = 0;
     if (m_passRunning && m_cycle.running()) {
-        const int frame = m_cycle.ExpectedCount / 2;
-        const int sent = m_cycle.sentCount();
-        if (sent > 0 && (sent < frame || m_cycle.RecCount < m_cycle.ExpectedCount))
-            line += QStringLiteral("; ") + zor::say(kCutFrame).arg(sent).arg(frame);
+        frame = m_cycle.ExpectedCount / 2;
+        const int written = m_cycle.sentCount();
+        if (written > 0 && (written < frame || m_cycle.RecCount < m_cycle.ExpectedCount))
+            sent = written;
         m_cycle.cancel();
     }
+    // Said in both languages: the history says it in the language of whoever reads it.
+    const TaskFailure failure = TaskFailure::inBothLanguages(TaskFailure::Code::Stopped, [&] {
+        QString text = interruptedBy(signalName);
+        if (sent > 0) text += QStringLiteral("; ") + zor::say(kCutFrame).arg(sent).arg(frame);
+        return text;
+    });
+    const QString line = failure.values.value(Language);
     cancelPendingSteps();
     // The meter may hold words of this task that are not its own: they go back.
     const bool asFoundKept =
@@ -141,6 +150,7 @@ bool TaskSequence::interrupt(const QString &why)
     if (m_meter.written && m_meter.asFound && !asFoundKept && !m_giveBack)
         m_giveBack = m_meter.asFound;
     m_taskRunning = false;
+    notify([&failure](TaskObserver &o) { o.taskFailed(failure); });
     notify([&line](TaskObserver &o) { o.taskInterrupted(line); });
     setVerdict(Verdict::Failed);
     tell(MessageKind::Check, line);

@@ -59,10 +59,11 @@ public:
     void confirmReading();
     // The running task stops here for this reason; nothing pending goes on.
     void cancel(const QString &why);
-    // The running task stops at once, between two bytes of a transfer (saying so when a frame
-    // was under way). When a write pass may have reached the meter, its words as found are kept
-    // to be given back (wordsToGiveBack). False when no task was running.
-    bool interrupt(const QString &why);
+    // The running task stops at once, between two bytes of a transfer, "interrupted by
+    // signalName" (saying so when a frame was under way). When a write pass may have reached the
+    // meter, its words as found are kept to be given back (wordsToGiveBack). False when no task
+    // was running.
+    bool interrupt(const QString &signalName);
     void cancel(const TaskFailure &why);
     // The task's owner is done: the task stops, the port gets the link's levels (PowerOn,
     // SignalOn) and is free for other programs.

@@ -6,6 +6,7 @@
 #include "gui/Interruption.h"
 #include "gui/TaskDialog.h"
 #include "history/HistoryStore.h"
+#include "platform/Language.h"
 #include "platform/SignalWatch.h"
 #include "tasks/TaskTexts.h"
 #include "tests/support/MeterWords.h"
@@ -92,6 +93,14 @@ TEST_F(InterruptedWindow, ASignalDuringAWriteGivesTheMeterItsWordsBackAndClosesA
     ASSERT_EQ(records.size(), 2);
     EXPECT_TRUE(records[1].interrupted);
     EXPECT_EQ(records[1].task, zor::history::TaskName::Write);
+    // Said once, and in the language of whoever reads the history.
+    EXPECT_TRUE(zor::history::resultText(records[1]).startsWith(QStringLiteral("unterbrochen durch SIGTERM")))
+        << zor::history::resultText(records[1]).toStdString();
+    const int language = zor::Language;
+    zor::Language = 1;
+    EXPECT_TRUE(zor::history::resultText(records[1]).startsWith(QStringLiteral("interrupted by SIGTERM")))
+        << zor::history::resultText(records[1]).toStdString();
+    zor::Language = language;
     EXPECT_TRUE(records[0].done);
     EXPECT_EQ(records[0].task, zor::history::TaskName::Restore);
 }
