@@ -1,26 +1,50 @@
 #include "app/ProgramHelp.h"
 
+#include "platform/Error.h"
 #include "platform/Version.h"
 #include "texts/ReportingBugs.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 
 namespace zor::app {
 
 namespace {
 
+// The exit codes of a command line that is not understood and of output that did not arrive,
+// as zorcfg's.
+constexpr int kUsageExit = 2;
+constexpr int kOutputExit = 4;
+
 const ProgramOption kHelp{{QStringLiteral("h"), QStringLiteral("help")},
                           QStringLiteral("Displays this help and where to report problems."),
                           {},
                           {}};
-const ProgramOption kVersion{{QStringLiteral("v"), QStringLiteral("version")},
+const ProgramOption kVersion{{QStringLiteral("V"), QStringLiteral("version")},
                              QStringLiteral("Displays version information."),
                              {},
                              {}};
+
+// The description as --help shows it: paragraphs ("\n\n" apart) filled to 79 columns, as the
+// manual page fills them.
+QString filled(const QString &description)
+{
+    QStringList paragraphs;
+    for (const QString &paragraph : description.split(QStringLiteral("\n\n"))) {
+        QStringList lines{QString()};
+        for (const QString &word :
+             QString(paragraph).replace(u'\n', u' ').split(u' ', Qt::SkipEmptyParts)) {
+            if (!lines.last().isEmpty() && lines.last().size() + 1 + word.size() > 79)
+                lines << QString();
+            lines.last() += (lines.last().isEmpty() ? QString() : QStringLiteral(" ")) + word;
+        }
+        paragraphs << lines.join(u'\n');
+    }
+    return paragraphs.join(QStringLiteral("\n\n"));
+}
 
 } // namespace
 
@@ -109,23 +133,47 @@ const ProgramHelp &virtualMeterHelp()
     return help;
 }
 
-void processCommandLine(QCommandLineParser &parser, const ProgramHelp &help,
-                        const QStringList &arguments)
+std::optional<int> processCommandLine(QCommandLineParser &parser, const ProgramHelp &help,
+                                      const QStringList &arguments)
 {
-    parser.setApplicationDescription(help.description);
+    parser.setApplicationDescription(filled(help.description));
     for (const ProgramOption &o : help.options)
         parser.addOption(QCommandLineOption(o.names, o.description, o.valueName, o.defaultValue));
     if (!help.argument.isEmpty())
         parser.addPositionalArgument(help.argument, help.argumentHelp, help.argumentSyntax);
-    parser.process(arguments);
+    const QByteArray name = help.name.toLocal8Bit();
+    if (!parser.parse(arguments)) {
+        std::fprintf(stderr, "%s: %s\n%s: %s --help lists the options\n", name.constData(),
+                     qPrintable(parser.errorText()), name.constData(), name.constData());
+        return kUsageExit;
+    }
     if (parser.isSet(kHelp.names.last())) {
+        // The usage line names the program as the application object has it.
+        int argc = 1;
+        QByteArray program = arguments.value(0, help.name).toLocal8Bit();
+        char *argv[] = {program.data(), nullptr};
+        std::optional<QCoreApplication> app;
+        if (!QCoreApplication::instance()) app.emplace(argc, argv);
         std::printf("%s\n%s\n", qPrintable(parser.helpText()), qPrintable(reportingBugs(1)));
-        std::exit(0);
+        return closeStandardOutput(help.name);
     }
     if (parser.isSet(kVersion.names.last())) {
-        std::printf("%s %s\n", qPrintable(help.name), qPrintable(programVersion()));
-        std::exit(0);
+        std::printf("%s %s\n", name.constData(), qPrintable(programVersion()));
+        return closeStandardOutput(help.name);
     }
+    return std::nullopt;
+}
+
+int closeStandardOutput(const QString &program)
+{
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    int cause = flushed ? 0 : errno;
+    if (std::fclose(stdout) != 0 && cause == 0) cause = errno;
+    if (flushed && cause == 0) return 0;
+    std::fprintf(stderr, "%s: standard output: %s\n", qPrintable(program),
+                 qPrintable(systemCause(cause == 0 ? EIO : cause).second));
+    return kOutputExit;
 }
 
 } // namespace zor::app

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QCommandLineParser;
 
 namespace zor::app {
@@ -40,10 +42,17 @@ struct ProgramHelp
 const ProgramHelp &desktopProgramHelp();
 const ProgramHelp &virtualMeterHelp();
 
-// The program's options, --help and --version on parser; processes the command line (the
-// program's name first). --help prints the help with where to report problems and ends the
-// program, as --version does. Needs a QCoreApplication, not a display.
-void processCommandLine(QCommandLineParser &parser, const ProgramHelp &help,
-                        const QStringList &arguments);
+// The program's options, --help and --version on parser, and the command line (the program's
+// name first) read against them, before any window or display is needed. Returns the exit code
+// to end with at once: 0 after --help (the help with where to report problems) or --version,
+// 2 after a usage error said on standard error, 4 when standard output could not take what
+// was printed. nullopt: run with parser's values. Needs no application object.
+std::optional<int> processCommandLine(QCommandLineParser &parser, const ProgramHelp &help,
+                                      const QStringList &arguments);
+
+// Standard output flushed and closed, as GNU tools end: 0, or 4 with "program: standard
+// output: the cause" on standard error when what was printed did not all arrive (a full disk,
+// /dev/full).
+int closeStandardOutput(const QString &program);
 
 } // namespace zor::app

@@ -3,9 +3,10 @@
 // zorcfg read --device $(first output line)
 
 #include "app/ProgramHelp.h"
-#include "sim/PtyMeterServer.h"
 #include "platform/Error.h"
+#include "platform/FileName.h"
 #include "platform/QtScheduler.h"
+#include "sim/PtyMeterServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -16,11 +17,12 @@
 
 int main(int argc, char *argv[])
 {
+    QCommandLineParser parser;
+    if (const auto code = zor::app::processCommandLine(parser, zor::app::virtualMeterHelp(),
+                                                       zor::argumentsOf(argc, argv)))
+        return *code;
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zor-virtual-meter"));
-
-    QCommandLineParser parser;
-    zor::app::processCommandLine(parser, zor::app::virtualMeterHelp(), QCoreApplication::arguments());
     const QString words = QStringLiteral("words");
     const QString lines = QStringLiteral("lines");
     const QString cut = QStringLiteral("cut-frames");

@@ -19,20 +19,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
-
-namespace {
-
-// --help and --version only print: they need no display, and a build host has none.
-bool onlyPrints(int argc, char **argv)
-{
-    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
-        for (const char *option : {"-h", "-?", "--help", "--help-all", "-v", "--version"})
-            if (std::strcmp(argv[i], option) == 0) return true;
-    return false;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -41,25 +27,23 @@ int main(int argc, char **argv)
     std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication::setApplicationName(QStringLiteral("zor48x24"));
     QCoreApplication::setApplicationVersion(zor::programVersion());
-    // The arguments with every byte: a file name need not be UTF-8.
-    const QStringList arguments = zor::argumentsOf(argc, argv);
-    if (onlyPrints(argc, argv)) {
-        QCoreApplication app(argc, argv);
-        QCommandLineParser parser;
-        zor::app::processCommandLine(parser, zor::app::desktopProgramHelp(), arguments);
-        return 0;
-    }
-
-    QApplication app(argc, argv);
-    QApplication::setDesktopFileName(QStringLiteral("zor48x24"));
-
+    // The command line is read before the display is opened: --help, --version and a usage
+    // error need none, and a build host has none.
     QCommandLineParser parser;
-    zor::app::processCommandLine(parser, zor::app::desktopProgramHelp(), arguments);
+    if (const auto code = zor::app::processCommandLine(parser, zor::app::desktopProgramHelp(),
+                                                       zor::argumentsOf(argc, argv)))
+        return *code;
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1) {
         std::fprintf(stderr, "zor48x24: one settings file at most\n");
         return 2;
     }
+
+    // Every argument is the program's own: Qt sees only the program's name.
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    QApplication::setDesktopFileName(QStringLiteral("zor48x24"));
+
     zor::QtDesktop desktop;
     zor::setDesktop(&desktop);
     zor::QtScheduler scheduler;

@@ -1,5 +1,6 @@
 // zorcfg: the meter's device tasks from the command line (zorcfg --help).
 
+#include "cli/Output.h"
 #include "cli/QtEnvironment.h"
 #include "cli/Zorcfg.h"
 #include "platform/FileName.h"
@@ -10,6 +11,7 @@
 
 #include <csignal>
 #include <memory>
+#include <unistd.h>
 
 int main(int argc, char *argv[])
 {
@@ -29,7 +31,9 @@ int main(int argc, char *argv[])
     }
     QCoreApplication::setApplicationName(QStringLiteral("zorcfg"));
     zor::cli::QtEnvironment env;
-    QTextStream out(stdout);
+    // Standard output with every write checked: data that does not arrive is an error.
+    zor::cli::DescriptorOutput standardOutput(STDOUT_FILENO);
+    QTextStream out(&standardOutput);
     QTextStream err(stderr);
     // The arguments with every byte: a file name need not be UTF-8.
     return zor::cli::runZorcfg(zor::argumentsOf(argc, argv).mid(1), env.input(), out, err, env);

@@ -5,6 +5,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <cerrno>
+#include <unistd.h>
+
 namespace zor::cli {
 
 QString visibleControls(const QString &text)
@@ -23,6 +26,47 @@ QString visibleControls(const QString &text)
             out += c;
     }
     return out;
+}
+
+DescriptorOutput::DescriptorOutput(int descriptor) : m_descriptor(descriptor)
+{
+    open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+qint64 DescriptorOutput::writeData(const char *data, qint64 size)
+{
+    if (m_failure != 0) return -1;
+    for (qint64 done = 0; done < size;) {
+        const ssize_t n = ::write(m_descriptor, data + done, std::size_t(size - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            m_failure = n < 0 ? errno : EIO;
+            return -1;
+        }
+        done += n;
+    }
+    return size;
+}
+
+int DescriptorOutput::finish()
+{
+    if (m_descriptor >= 0) {
+        // A file system may report a failed write only at the close (NFS).
+        if (::close(m_descriptor) != 0 && m_failure == 0 && errno != EINTR) m_failure = errno;
+        m_descriptor = -1;
+    }
+    close();
+    return m_failure;
+}
+
+std::optional<int> finishOutput(QTextStream &out)
+{
+    out.flush();
+    auto *device = dynamic_cast<DescriptorOutput *>(out.device());
+    const int failure = device ? device->finish() : 0;
+    if (failure != 0) return failure;
+    if (out.status() != QTextStream::Ok) return EIO;
+    return std::nullopt;
 }
 
 Printer::Printer(QTextStream &out, QTextStream &err, bool json, bool outTerminal, bool errTerminal)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIODevice>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -8,6 +9,7 @@
 #include <QStringList>
 #include <QTextStream>
 #include <array>
+#include <optional>
 
 namespace zor::cli {
 
@@ -77,6 +79,31 @@ private:
     int m_percent = 0;
     QString m_progressLine; // now on the terminal
 };
+
+// Standard output as zorcfg writes it: every write to the file descriptor checked, the first
+// failure's errno kept, so that zorcfg can say why its data did not arrive (a full disk,
+// /dev/full) instead of ending as if it had.
+class DescriptorOutput : public QIODevice
+{
+public:
+    explicit DescriptorOutput(int descriptor);
+    bool isSequential() const override { return true; }
+    // Closes the descriptor. The errno of the first failed write or of the close; 0 when
+    // everything arrived.
+    int finish();
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override;
+
+private:
+    int m_descriptor;
+    int m_failure = 0;
+};
+
+// out flushed, and its device finished where it is a DescriptorOutput: the errno why the
+// output did not all arrive, nullopt when it did.
+std::optional<int> finishOutput(QTextStream &out);
 
 // Control characters as a terminal shows them harmlessly: ESC as "^[", DEL as "^?", C1 codes as
 // "M-^[" … (a settings file may carry escape sequences in its fields).

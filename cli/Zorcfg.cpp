@@ -3,6 +3,8 @@
 #include "cli/CommandContext.h"
 #include "cli/CommandTable.h"
 #include "history/HistoryStore.h"
+#include "platform/Error.h"
+#include "texts/Phrase.h"
 #include "texts/TextTable.h"
 
 #include <QJsonDocument>
@@ -43,18 +45,14 @@ int usageError(const ParsedArguments &parsed, QTextStream &out, QTextStream &err
     return ExitUsage;
 }
 
-} // namespace
+const Phrase kStandardOutput{"Standardausgabe: %1", "standard output: %1"};
 
-int runZorcfg(const QStringList &args, QTextStream &in, QTextStream &out, QTextStream &err,
-              Environment &env)
+int run(const ParsedArguments &parsed, QTextStream &in, QTextStream &out, QTextStream &err,
+        Environment &env)
 {
-    const int defaultLanguage = languageFromEnvironment(
-        env.variable("LC_ALL"), env.variable("LC_MESSAGES"), env.variable("LANG"));
-    const ParsedArguments parsed = parseArguments(args, defaultLanguage);
     if (!parsed.error.isEmpty()) return usageError(parsed, out, err);
     if (!parsed.options) {
         out << parsed.help;
-        out.flush();
         return ExitDone;
     }
     const Options &o = *parsed.options;
@@ -66,6 +64,26 @@ int runZorcfg(const QStringList &args, QTextStream &in, QTextStream &out, QTextS
     const int exitCode = commandEntry(o.command).run(c);
     printer.finish(exitCode);
     return exitCode;
+}
+
+} // namespace
+
+int runZorcfg(const QStringList &args, QTextStream &in, QTextStream &out, QTextStream &err,
+              Environment &env)
+{
+    const int defaultLanguage = languageFromEnvironment(
+        env.variable("LC_ALL"), env.variable("LC_MESSAGES"), env.variable("LANG"));
+    const ParsedArguments parsed = parseArguments(args, defaultLanguage);
+    const int exitCode = run(parsed, in, out, err, env);
+    // Data that did not arrive is a failure as a file that could not be written, where the
+    // command had not failed otherwise.
+    const std::optional<int> failure = finishOutput(out);
+    if (!failure) return exitCode;
+    const int l = parsed.options ? parsed.options->language : parsed.language;
+    const auto [german, english] = systemCause(*failure);
+    err << "zorcfg: " << say(kStandardOutput, l).arg(l == 1 ? english : german) << '\n';
+    err.flush();
+    return exitCode == ExitDone || exitCode == ExitMismatch ? int(ExitFileFault) : exitCode;
 }
 
 bool drawsText(const QStringList &args)

@@ -1,5 +1,6 @@
 // The programs themselves as child processes: what only their main() decides (signals, the
-// command line's bytes), against the virtual meter on a pseudo-terminal where a meter is needed.
+// command line's bytes, standard output), against the virtual meter on a pseudo-terminal where a
+// meter is needed.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -13,6 +14,175 @@
 namespace {
 
 const QString kBin = QStringLiteral(ZOR_BUILD_DIR "/app/");
+const QString kVersion = QStringLiteral(" " ZOR_VERSION "\n");
+
+// As on a build host or in a package build: no display, no platform chosen, English.
+QProcessEnvironment withoutDisplay(const QTemporaryDir &home)
+{
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (const char *name :
+         {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANG", "LC_MESSAGES"})
+        e.remove(QLatin1String(name));
+    e.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    e.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    e.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    return e;
+}
+
+struct Ran
+{
+    int exitCode = -1; // -1: ended by a signal or not at all
+    QString out;
+    QString err;
+};
+
+// program with args; its standard output into outputFile when one is named, which may grow to
+// outputLimit bytes at most (ulimit -f) when one is given.
+Ran run(const QString &program, const QStringList &args, const QProcessEnvironment &environment,
+        const QString &outputFile = {}, rlim_t outputLimit = RLIM_INFINITY)
+{
+    QProcess p;
+    p.setProcessEnvironment(environment);
+    if (!outputFile.isEmpty()) p.setStandardOutputFile(outputFile);
+    p.setChildProcessModifier([outputLimit] {
+        const rlimit limit{outputLimit, outputLimit};
+        if (outputLimit != RLIM_INFINITY) ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    p.start(kBin + program, args);
+    Ran r;
+    if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit)
+        r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// zor-virtual-meter while it lives: the device it serves.
+class VirtualMeter
+{
+public:
+    VirtualMeter()
+    {
+        m_process.start(kBin + QStringLiteral("zor-virtual-meter"), {});
+        if (m_process.waitForStarted(10000) && m_process.waitForReadyRead(10000))
+            device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    }
+    ~VirtualMeter()
+    {
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+    QString device;
+
+private:
+    QProcess m_process;
+};
+
+// Every program reads its command line before it needs a display: a version, the help and a
+// usage error need none, one version option is spelt alike in all three, and a command line
+// that is not understood ends with 2.
+TEST(Programs, TheCommandLineIsReadBeforeADisplayIsNeeded)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QProcessEnvironment environment = withoutDisplay(home);
+    for (const char *name : {"zor48x24", "zorcfg", "zor-virtual-meter"}) {
+        const QString program = QLatin1String(name);
+        const struct
+        {
+            QStringList args;
+            int exitCode;
+            QString out; // what standard output is, or holds for the help
+        } rows[] = {
+            {{QStringLiteral("-V")}, 0, program + kVersion},
+            {{QStringLiteral("--version")}, 0, program + kVersion},
+            {{QStringLiteral("--help")}, 0, QStringLiteral("-V, --version")},
+            {{QStringLiteral("--bogus")}, 2, QString()},
+        };
+        for (const auto &row : rows) {
+            SCOPED_TRACE(program.toStdString() + ' ' + row.args.join(u' ').toStdString());
+            const Ran r = run(program, row.args, environment);
+            EXPECT_EQ(r.exitCode, row.exitCode) << r.err.toStdString();
+            if (row.args.first() == QLatin1String("--help"))
+                EXPECT_TRUE(r.out.contains(row.out)) << r.out.toStdString();
+            else
+                EXPECT_EQ(r.out.toStdString(), row.out.toStdString());
+            // A usage error names the program and the argument at fault, and nothing of Qt's.
+            if (row.exitCode == 2) {
+                EXPECT_TRUE(r.err.startsWith(program + QStringLiteral(": ")))
+                    << r.err.toStdString();
+                EXPECT_TRUE(r.err.contains(QStringLiteral("bogus"))) << r.err.toStdString();
+                EXPECT_FALSE(r.err.contains(QStringLiteral("qt."))) << r.err.toStdString();
+            } else {
+                EXPECT_EQ(r.err.toStdString(), "");
+            }
+        }
+    }
+}
+
+// Standard output is checked as any file: what does not arrive (/dev/full, a disk that fills
+// up) ends with 4 and says why, instead of ending as if it had arrived.
+TEST(Programs, OutputThatDoesNotArriveIsAnErrorThatSaysWhy)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QProcessEnvironment environment = withoutDisplay(home);
+    const QString dig = home.filePath(QStringLiteral("t.dig"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZOR_FIXTURES "/settings-default.dig"), dig));
+    VirtualMeter meter;
+    ASSERT_TRUE(meter.device.startsWith(QLatin1String("/dev/pts/"))) << meter.device.toStdString();
+    const QString full = QStringLiteral("/dev/full");
+    const QString noSpace = QStringLiteral("standard output: no space left on the device\n");
+    const QString tooLarge =
+        QStringLiteral("standard output: file too large (size limit reached)\n");
+    const struct
+    {
+        const char *program;
+        QStringList args;
+        QString output;
+        rlim_t limit;
+        QString cause;
+    } rows[] = {
+        {"zorcfg", {QStringLiteral("show"), dig}, full, RLIM_INFINITY, noSpace},
+        {"zorcfg", {QStringLiteral("--help")}, full, RLIM_INFINITY, noSpace},
+        {"zorcfg", {QStringLiteral("--version")}, full, RLIM_INFINITY, noSpace},
+        {"zorcfg",
+         {QStringLiteral("history"), QStringLiteral("--json")},
+         full,
+         RLIM_INFINITY,
+         noSpace},
+        {"zorcfg",
+         {QStringLiteral("read"), QStringLiteral("--json"), QStringLiteral("--device"),
+          meter.device},
+         full,
+         RLIM_INFINITY,
+         noSpace},
+        // The disk fills up after 100 bytes of the object.
+        {"zorcfg",
+         {QStringLiteral("show"), dig, QStringLiteral("--json")},
+         home.filePath(QStringLiteral("show.json")),
+         100,
+         tooLarge},
+        {"zor48x24", {QStringLiteral("--help")}, full, RLIM_INFINITY, noSpace},
+        {"zor48x24", {QStringLiteral("--version")}, full, RLIM_INFINITY, noSpace},
+        {"zor-virtual-meter", {QStringLiteral("--help")}, full, RLIM_INFINITY, noSpace},
+        {"zor-virtual-meter", {QStringLiteral("-V")}, full, RLIM_INFINITY, noSpace},
+    };
+    for (const auto &row : rows) {
+        const QString program = QLatin1String(row.program);
+        SCOPED_TRACE(program.toStdString() + ' ' + row.args.join(u' ').toStdString());
+        const Ran r = run(program, row.args, environment, row.output, row.limit);
+        EXPECT_EQ(r.exitCode, 4) << r.err.toStdString();
+        EXPECT_TRUE(r.err.endsWith(program + QStringLiteral(": ") + row.cause))
+            << r.err.toStdString();
+    }
+    // Where everything arrives, nothing is said of it.
+    const Ran fine =
+        run(QStringLiteral("zorcfg"), {QStringLiteral("show"), dig, QStringLiteral("--json")},
+            environment, home.filePath(QStringLiteral("fine.json")));
+    EXPECT_EQ(fine.exitCode, 0) << fine.err.toStdString();
+    EXPECT_FALSE(fine.err.contains(QStringLiteral("standard output"))) << fine.err.toStdString();
+}
 
 // zorcfg under a file-size limit (ulimit -f): a write beyond it is an error that is reported,
 // not a signal that ends the program after the meter was written.
