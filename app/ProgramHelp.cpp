@@ -59,7 +59,13 @@ const ProgramHelp &desktopProgramHelp()
         QStringLiteral("FILE.dig"),
         QStringLiteral("[FILE.dig]"),
         QStringLiteral("A settings file to load after the start."),
-        {{QStringLiteral("ENVIRONMENT"),
+        {{QStringLiteral("EXIT STATUS"),
+          QStringLiteral("0\tThe window was closed, or the help or the version was printed.\n"
+                         "2\tThe command line was not understood.\n"
+                         "4\tStandard output could not take the help or the version.\n"
+                         "129, 130, 143\tEnded by SIGHUP, SIGINT or SIGTERM, after the running "
+                         "task stopped and gave the meter its words back.")},
+         {QStringLiteral("ENVIRONMENT"),
           QStringLiteral(
               "ZOR_COM1 ... ZOR_COM4\tThe device COM1 ... COM4 opens, before the assignment "
               "made in the port window or with zorcfg ports, and before the default "
@@ -124,7 +130,12 @@ const ProgramHelp &virtualMeterHelp()
         {},
         {},
         {},
-        {{QStringLiteral("EXAMPLES"),
+        {{QStringLiteral("EXIT STATUS"),
+          QStringLiteral("0\tThe help or the version was printed (else it runs until killed).\n"
+                         "1\tThe pseudo-terminal could not be set up.\n"
+                         "2\tThe command line or a value of it was not understood.\n"
+                         "4\tStandard output could not take the help or the version.")},
+         {QStringLiteral("EXAMPLES"),
           QStringLiteral("zor-virtual-meter > /tmp/vm &\n"
                          "ZOR_COM1=\"$(head -1 /tmp/vm)\" zor48x24\n"
                          "zorcfg read --device \"$(head -1 /tmp/vm)\"")},
