@@ -35,11 +35,14 @@ QString plain(const QString &text)
     return text;
 }
 
-// "  --test VALUE      the test input …", wrapped under its column.
-void addItem(QStringList &lines, const QString &head, const QString &text, int column)
+// "  --test VALUE      the test input …", wrapped under its column. A head too long for one
+// line (a command's synopsis) is wrapped too, its text beginning below it.
+void addItem(QStringList &lines, const QStringList &head, const QString &text, int column)
 {
-    QString first = QStringLiteral("  ") + head;
-    if (first.size() + 2 > column) {
+    QStringList heads = wrapWords(head, kWidth, 2, 6);
+    QString first = heads.takeLast();
+    lines << heads;
+    if (!heads.isEmpty() || first.size() + 2 > column) {
         lines << first;
         first.clear();
     }
@@ -47,6 +50,11 @@ void addItem(QStringList &lines, const QString &head, const QString &text, int c
     for (qsizetype i = 0; i < body.size(); ++i)
         lines << (i == 0 && !first.isEmpty() ? first.leftJustified(column) + body[i].mid(column)
                                              : body[i]);
+}
+
+void addItem(QStringList &lines, const QString &head, const QString &text, int column)
+{
+    addItem(lines, QStringList{head}, text, column);
 }
 
 void addExamples(QStringList &lines, const QString &examples, int l)
@@ -153,8 +161,7 @@ QString generalHelp(int l)
     QStringList lines{programSummary(l), QString(), say(kUsage, l) + u' ' + say(kGeneralUsage, l),
                       QString(), say(kCommands, l)};
     for (const CommandEntry &c : commandTable())
-        addItem(lines, synopsis(c, l, true, plainStyle()).join(u' '), say(c.summary, l),
-                kCommandColumn);
+        addItem(lines, synopsis(c, l, true, plainStyle()), say(c.summary, l), kCommandColumn);
     lines << QString() << say(kOptions, l);
     for (OptionKey key : generalOptions()) {
         const OptionEntry &o = optionEntry(key);

@@ -103,9 +103,11 @@ TEST(Programs, TheCommandLineIsReadBeforeADisplayIsNeeded)
             SCOPED_TRACE(program.toStdString() + ' ' + row.args.join(u' ').toStdString());
             const Ran r = run(program, row.args, environment);
             EXPECT_EQ(r.exitCode, row.exitCode) << r.err.toStdString();
-            if (row.args.first() == QLatin1String("--help"))
+            if (row.args.first() == QLatin1String("--help")) {
                 EXPECT_TRUE(r.out.contains(row.out)) << r.out.toStdString();
-            else
+                for (const QString &line : r.out.split(u'\n'))
+                    EXPECT_LE(line.size(), 80) << line.toStdString();
+            } else
                 EXPECT_EQ(r.out.toStdString(), row.out.toStdString());
             // A usage error names the program and the argument at fault, and nothing of Qt's.
             if (row.exitCode == 2) {
@@ -182,6 +184,43 @@ TEST(Programs, OutputThatDoesNotArriveIsAnErrorThatSaysWhy)
             environment, home.filePath(QStringLiteral("fine.json")));
     EXPECT_EQ(fine.exitCode, 0) << fine.err.toStdString();
     EXPECT_FALSE(fine.err.contains(QStringLiteral("standard output"))) << fine.err.toStdString();
+}
+
+// plot and report draw offscreen without a runtime folder (XDG_RUNTIME_DIR unset, as under
+// cron or a plain su): no notice of Qt's on standard error, and every error line is zorcfg's.
+TEST(Programs, DrawingWithoutARuntimeFolderSaysNothingOfQts)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment environment = withoutDisplay(home);
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const QString dig = home.filePath(QStringLiteral("t.dig"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZOR_FIXTURES "/settings-default.dig"), dig));
+    const struct
+    {
+        QStringList args;
+        int exitCode;
+        QString message; // the one line that is no error, or "" for error lines only
+    } rows[] = {
+        {{QStringLiteral("plot"), dig, QStringLiteral("-o"),
+          home.filePath(QStringLiteral("c.svg"))},
+         0,
+         QStringLiteral("characteristic written: ") + home.filePath(QStringLiteral("c.svg"))},
+        // An empty history: nothing to report.
+        {{QStringLiteral("report"), QStringLiteral("-o"), home.filePath(QStringLiteral("r.pdf"))},
+         4,
+         QString()},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.args.first().toStdString());
+        const Ran r = run(QStringLiteral("zorcfg"), row.args, environment);
+        EXPECT_EQ(r.exitCode, row.exitCode) << r.err.toStdString();
+        const QStringList lines = r.err.split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        for (const QString &line : lines)
+            EXPECT_TRUE(line == row.message || line.startsWith(QLatin1String("zorcfg: ")))
+                << line.toStdString();
+    }
 }
 
 // zorcfg under a file-size limit (ulimit -f): a write beyond it is an error that is reported,

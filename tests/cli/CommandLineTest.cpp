@@ -1,5 +1,6 @@
 // zorcfg's command line: what each line is understood as, or the one error it gives.
 #include "cli/CommandTable.h"
+#include "cli/HelpTexts.h"
 #include "cli/Options.h"
 #include "cli/Zorcfg.h"
 #include "tests/support/TestSupport.h"
@@ -120,6 +121,21 @@ TEST(CommandLine, CommandsThatDrawTextAreKnownWhereverTheCommandStands)
     EXPECT_TRUE(drawsText({"--json", "report", "last", "-o", "r.pdf"}));
     EXPECT_FALSE(drawsText({"--lang", "en", "show", "f.dig"}));
     EXPECT_FALSE(drawsText({"plot", "--bogus"}));
+}
+
+// The help fits a terminal of 80 columns, the commands' synopses too, in both languages.
+TEST(CommandLine, EveryHelpLineFitsEightyColumns)
+{
+    for (const int language : {0, 1}) {
+        QList<std::pair<QString, QString>> helps{
+            {QStringLiteral("zorcfg --help"), generalHelp(language)}};
+        for (const CommandEntry &c : commandTable())
+            helps.append({QLatin1String(c.name), commandHelp(c, language)});
+        for (const auto &[name, help] : helps)
+            for (const QString &line : help.split(u'\n'))
+                EXPECT_LE(line.size(), 80)
+                    << name.toStdString() << ' ' << language << ": " << line.toStdString();
+    }
 }
 
 // Options share names between rows (-o FILE.dig, -o OUT.svg|OUT.png): the line is split into
