@@ -395,10 +395,22 @@ const QList<ExitCodeEntry> &exitCodeTable()
           "the port could not be opened, the interface or meter did not answer or answered "
           "wrongly, or the meter holds values no configured meter can hold"}},
         {ExitFileFault,
-         {"eine Datei ließ sich nicht lesen, verstehen oder schreiben, oder ihre Konfiguration "
-          "kann das Gerät nicht aufnehmen",
-          "a file could not be read, understood or written, or its configuration is one the "
-          "meter cannot hold"}},
+         {"eine Datei ließ sich nicht lesen, verstehen oder schreiben (auch die Standardausgabe), "
+          "oder ihre Konfiguration kann das Gerät nicht aufnehmen",
+          "a file could not be read, understood or written (standard output too), or its "
+          "configuration is one the meter cannot hold"}},
+        // A signal stops a device task at once; zorcfg ends with 128 + its number.
+        {ExitCode(129),
+         {"SIGHUP hat die Aufgabe abgebrochen; hatte sie ins Gerät geschrieben, bekommt es seine "
+          "Wörter wie vorgefunden zurück",
+          "SIGHUP stopped the task; where it had written to the meter, the meter gets its words "
+          "as found back"}},
+        {ExitCode(130),
+         {"SIGINT (Strg+C) hat die Aufgabe abgebrochen, sonst wie 129",
+          "SIGINT (Ctrl+C) stopped the task, else as 129"}},
+        {ExitCode(143),
+         {"SIGTERM hat die Aufgabe abgebrochen, sonst wie 129",
+          "SIGTERM stopped the task, else as 129"}},
     };
     return table;
 }

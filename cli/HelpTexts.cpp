@@ -10,6 +10,7 @@ namespace {
 constexpr int kWidth = 79;
 constexpr int kCommandColumn = 36; // where the general help's command summaries start
 constexpr int kOptionColumn = 24;  // where option descriptions start
+constexpr int kExitCodeColumn = 7; // where the exit codes' meanings start
 
 const Phrase kSummary{"zorcfg - das Einbaumessgerät 48x24 von der Kommandozeile",
                       "zorcfg - the 48x24 panel meter from the command line"};
@@ -172,7 +173,7 @@ QString generalHelp(int l)
         lines << wrapText(note, kWidth, 0, 0);
     lines << QString() << say(kExitCodes, l);
     for (const ExitCodeEntry &e : exitCodeTable())
-        addItem(lines, QString::number(e.code), say(e.meaning, l), 5);
+        addItem(lines, QString::number(e.code), say(e.meaning, l), kExitCodeColumn);
     addExamples(lines, say(kGeneralExample, l), l);
     return joined(lines, l);
 }

@@ -3,17 +3,23 @@
 #include "VirtualEnvironment.h"
 #include "tests/support/MeterWords.h"
 
+#include "cli/CommandTable.h"
+#include "cli/HelpTexts.h"
 #include "config/Numbers.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace zor;
 
@@ -28,6 +34,20 @@ meter::Words garbled()
     meter::Words w = kMeterWords;
     w[5] = 255; // no decimal point a meter holds
     return w;
+}
+
+// A signal to stop once the meter has got this many bytes of the command (each port counts
+// from 0).
+std::function<void(test::VirtualEnvironment &)> signalAt(std::size_t bytes, int signal)
+{
+    return [bytes, signal](test::VirtualEnvironment &env) {
+        auto sent = std::make_shared<bool>(false);
+        env.signalNow = [&env, bytes, signal, sent]() {
+            const bool now = !*sent && env.port && env.port->meter().written.size() == bytes;
+            *sent = *sent || now;
+            return now ? signal : 0;
+        };
+    };
 }
 
 struct OutputCase
@@ -125,6 +145,14 @@ TEST_F(JsonSchema, EveryCommandsOutputFitsTheSchema)
         {"report series",     {"report", "--series", "1..3", "-o", "OUT/s.pdf"}},
         {"probe",             {"probe", "--port", "COM1"}},
         {"probe no interface", {"probe", "--port", "COM1"}, "", cli::ExitDeviceFault, noInterface},
+        // Stopped by a signal: the exit code a shell expects, the result "interrupted" with the
+        // signal, and the words as found given back where a write may have reached the meter.
+        {"read interrupted",  {"read", "--port", "COM1"}, "", 143, signalAt(5, SIGTERM)},
+        {"write interrupted", {"write", "FILE", "--port", "COM1"}, "", 130, signalAt(33 + 20, SIGINT)},
+        {"verify interrupted", {"verify", "FILE", "--port", "COM1"}, "", 129, signalAt(10, SIGHUP)},
+        {"calibrate interrupted", {"calibrate", "FILE", "--port", "COM1"}, "3\n", 130, signalAt(33 + 65 + 5, SIGINT)},
+        {"series interrupted", {"series", "FILE", "--port", "COM1", "--log", "OUT/i.csv"}, "\n\n", 143, signalAt(33 + 40, SIGTERM)},
+        {"restore interrupted", {"restore", "last", "--port", "COM1"}, "", 130, signalAt(33 + 10, SIGINT)},
         {"usage",             {"wirte", "FILE"}, "", cli::ExitUsage},
         {"usage of a command", {"ports", "--unassign"}, "", cli::ExitUsage},
     };
@@ -161,6 +189,8 @@ TEST_F(JsonSchema, EveryCommandsOutputFitsTheSchema)
         files << file;
         if (c.prepare) {
             env.prepare = {};
+            env.signalNow = {};
+            env.noted = {};
             env.cannotOpen.clear();
             env.meterWords = before;
         }
@@ -168,16 +198,63 @@ TEST_F(JsonSchema, EveryCommandsOutputFitsTheSchema)
     EXPECT_EQ(faults(files), QString());
 }
 
-// The schema holds every command to its keys: one it does not list is a fault.
-TEST_F(JsonSchema, AKeyTheReadmeDoesNotListIsAFault)
+// The schema holds every command to its keys, and an interrupted task to its signal.
+TEST_F(JsonSchema, WhatTheReadmeDoesNotListIsAFault)
 {
-    const QString file = dir.filePath(QStringLiteral("extra.json"));
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(R"({"command": "plot", "exitCode": 0, "messages": [], "errors": [],
-                "file": "t.dig", "output": "c.svg", "size": 12})");
-    f.close();
-    EXPECT_TRUE(faults({file}).contains(QStringLiteral("'size' was unexpected")));
+    const struct
+    {
+        const char *name;
+        const char *json;
+        const char *fault;
+    } rows[] = {
+        {"a key not listed",
+         R"({"command": "plot", "exitCode": 0, "messages": [], "errors": [],
+             "file": "t.dig", "output": "c.svg", "size": 12})",
+         "'size' was unexpected"},
+        {"an interruption without its signal",
+         R"({"command": "read", "exitCode": 130, "messages": [], "errors": [], "port": "COM1",
+             "device": "/dev/pts/3", "historyId": 3, "result": "interrupted", "warnings": []})",
+         "'signal' is a required property"},
+        {"an exit code no signal gives",
+         R"({"command": "read", "exitCode": 137, "messages": [], "errors": [], "warnings": []})",
+         "137 is not one of"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString file =
+            dir.filePath(QString::fromUtf8(row.name).replace(u' ', u'-') + ".json");
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(row.json);
+        f.close();
+        const QString said = faults({file});
+        EXPECT_TRUE(said.contains(QString::fromUtf8(row.fault))) << said.toStdString();
+    }
+}
+
+// The exit codes --help and the manual list (from one table) are those the schema allows.
+TEST_F(JsonSchema, TheHelpListsTheExitCodesTheSchemaAllows)
+{
+    QFile f(kSchema);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QJsonArray allowed = QJsonDocument::fromJson(f.readAll())
+                                   .object()[QStringLiteral("properties")]
+                                            [QStringLiteral("exitCode")][QStringLiteral("enum")]
+                                   .toArray();
+    QList<int> schemaCodes;
+    for (const QJsonValue &v : allowed)
+        schemaCodes << v.toInt();
+    QList<int> tableCodes;
+    for (const cli::ExitCodeEntry &e : cli::exitCodeTable())
+        tableCodes << int(e.code);
+    EXPECT_EQ(tableCodes, schemaCodes);
+    for (const int language : {0, 1}) {
+        const QString help = cli::generalHelp(language);
+        for (const int code : schemaCodes)
+            EXPECT_TRUE(help.contains(QRegularExpression(QStringLiteral("\\n  %1 ").arg(code))))
+                << code << "\n"
+                << help.toStdString();
+    }
 }
 
 } // namespace
