@@ -3,13 +3,14 @@
 
 #include "cli/DeviceSession.h"
 #include "cli/HistoryCommands.h"
+#include "cli/SeriesLog.h"
 #include "cli/TaskRecording.h"
 #include "history/HistoryStore.h"
 #include "history/TaskRecorder.h"
-#include "meter/FieldComparison.h"
-#include "meter/MeterLimits.h"
 #include "link/OpenFailure.h"
 #include "link/Port.h"
+#include "meter/FieldComparison.h"
+#include "meter/MeterLimits.h"
 #include "platform/Error.h"
 #include "platform/FileName.h"
 #include "platform/SignalWatch.h"
@@ -62,22 +63,6 @@ const Phrase kMeterLine{"Gerät %1: %2", "meter %1: %2"};
 const Phrase kSeriesSummary{"%1 Gerät(e): %2 geschrieben, %3 gescheitert",
                             "%1 meter(s): %2 written, %3 failed"};
 
-QString csvCell(const QString &text)
-{
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
-        !text.contains(u'\r'))
-        return text;
-    return u'"' + QString(text).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
-}
-
-QString wordsCsv(const std::optional<meter::Words> &words)
-{
-    QStringList cells;
-    for (int i = 0; i < meter::kWordCount; ++i)
-        cells << (words ? QString::number((*words)[std::size_t(i)]) : QString());
-    return cells.join(u',');
-}
-
 QString resultName(Result r)
 {
     switch (r) {
@@ -117,18 +102,6 @@ Phrase resultWords(Result r)
 QString isoTime(const QDateTime &t)
 {
     return t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODate);
-}
-
-// The log's time: ISO 8601 with its UTC offset, a blank between date and time as RFC 3339
-// allows, and +00:00 for UTC: "2024-05-06 08:00:00+02:00". Spreadsheets take a date and time
-// apart by a blank, not by a 'T', and know no 'Z'.
-QString logTime(const QDateTime &t)
-{
-    const int minutes = std::abs(t.offsetFromUtc()) / 60;
-    const QLatin1Char zero('0');
-    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-           (t.offsetFromUtc() < 0 ? u'-' : u'+') +
-           QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, zero).arg(minutes % 60, 2, 10, zero);
 }
 
 std::unique_ptr<DeviceSession> openSession(Context &c, int rangeIndex = -1,
@@ -325,10 +298,6 @@ int series(Context &c)
     auto session = openSession(c, file->record.rangeIndex, &file->record);
     if (!session) return ExitDeviceFault;
 
-    QString header = QStringLiteral("time,file,result,verify");
-    for (int i = 0; i < meter::kWordCount; ++i)
-        header += QStringLiteral(",word%1").arg(i);
-
     QJsonArray meters;
     int failed = 0;
     int differing = 0; // written, but the read-back found a word not stored
@@ -366,11 +335,9 @@ int series(Context &c)
         meters.append(entry);
         if (!c.o.log.isEmpty()) {
             try {
-                appendCsvLine(c.o.log, header,
-                              QStringList{logTime(now), csvCell(c.o.file),
-                                          resultName(outcome.result), verifyName(outcome),
-                                          wordsCsv(outcome.written)}
-                                  .join(u','));
+                appendCsvLine(c.o.log, seriesLogHeader(),
+                              seriesLogLine({now, c.o.file, resultName(outcome.result),
+                                             verifyName(outcome), outcome.written}));
             } catch (const Error &e) {
                 c.p.error(e.message(c.o.language));
                 exitCode = ExitFileFault;

@@ -1,6 +1,7 @@
 // zorcfg(1): the commands, options and exit codes from the table --help reads, the JSON from
 // the schema the outputs are checked against.
 #include "cli/HelpTexts.h"
+#include "cli/SeriesLog.h"
 #include "docs/Manuals.h"
 #include "docs/Roff.h"
 #include "texts/ReportingBugs.h"
@@ -64,14 +65,14 @@ const Phrase kFileItems{
     "zor48x24 und zorcfg.\n"
     "~/.config/zor48x24/zor48x24.conf\tDie Zuordnung von COM1 ... COM4 zu Geräten.\n"
     "DATEI.dig\tEine Einstellungsdatei, wie zor48x24 sie speichert und lädt (20 Textzeilen).\n"
-    "DATEI.csv\tDas Protokoll von series --log: eine Kopfzeile "
-    "time,file,result,verify,word0,...,word15, dann je Gerät eine Zeile.",
+    "DATEI.csv\tDas Protokoll von series --log: eine Kopfzeile %1, dann je Gerät eine Zeile; "
+    "time ist die Ortszeit ohne Abstand, utcOffset ihr Abstand zu UTC.",
     "~/.local/share/zor48x24/history.sqlite\tThe history of every device task of zor48x24 and "
     "zorcfg.\n"
     "~/.config/zor48x24/zor48x24.conf\tThe assignment of COM1 ... COM4 to devices.\n"
     "FILE.dig\tA settings file as zor48x24 saves and loads it (20 text lines).\n"
-    "FILE.csv\tThe log of series --log: a header line time,file,result,verify,word0,...,word15, "
-    "then one line per meter."};
+    "FILE.csv\tThe log of series --log: a header line %1, then one line per meter; time is the "
+    "local time without offset, utcOffset its offset from UTC."};
 const Phrase kJsonIntro{
     "Mit --json gibt zorcfg ein JSON-Objekt auf der Standardausgabe aus, auch bei einem "
     "Aufruffehler (command ist dann null). Die Schlüssel sind englisch und bleiben; Zahlen "
@@ -161,7 +162,12 @@ QString zorcfgManual(int l, const PageInfo &info, const QJsonObject &schema)
     roff.section(say(kEnvironment, l));
     items(roff, say(kEnvironmentItems, l));
     roff.section(say(kFiles, l));
-    items(roff, say(kFileItems, l));
+    // The log's columns with the words shortened: "time,…,word0,...,word15".
+    const QStringList columns = cli::seriesLogColumns();
+    const qsizetype firstWord = columns.indexOf(QStringLiteral("word0"));
+    items(roff, say(kFileItems, l)
+                    .arg(columns.mid(0, firstWord + 1).join(u',') + QStringLiteral(",...,") +
+                         columns.last()));
 
     roff.section(say(kJson, l));
     roff.paragraph(say(kJsonIntro, l).arg(info.schema));

@@ -10,10 +10,11 @@ pkgs=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev qt6-svg-dev libqt6sq
       qt6-translations-l10n libgtest-dev)
 if [ "${1:-}" = --tests ]; then
   # groff and mandoc check the manual pages, python3-jsonschema zorcfg's JSON, poppler-utils
-  # (pdftotext) the report's text; the screen reader's view runs under Xvfb with openbox and
-  # reads AT-SPI on its own session bus.
-  set -- --package groff-base mandoc python3-jsonschema poppler-utils xvfb openbox dbus-daemon \
-    at-spi2-core python3-pyatspi usb "${@:2}"
+  # (pdftotext, pdffonts) the report's text and fonts, LibreOffice (headless) how a spreadsheet
+  # reads the series log; the screen reader's view runs under Xvfb with openbox and reads AT-SPI
+  # on its own session bus.
+  set -- --package groff-base mandoc python3-jsonschema poppler-utils libreoffice-calc-nogui \
+    xvfb openbox dbus-daemon at-spi2-core python3-pyatspi usb "${@:2}"
 fi
 if [ "${1:-}" = --package ]; then
   shift

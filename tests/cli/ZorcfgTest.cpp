@@ -836,10 +836,10 @@ TEST_F(Zorcfg, SeriesWritesMeterAfterMeterAndAppendsOneLogLinePerMeter)
     const QStringList lines = QString::fromUtf8(bytesOf(log)).split("\r\n");
     ASSERT_EQ(lines.size(), 5) << bytesOf(log).toStdString();
     EXPECT_EQ(lines[1], "old line");
-    // ISO 8601 with the UTC offset and a blank before the time, as spreadsheets read it, then
-    // the file, the result, the verify result.
+    // The local date and time with a blank before the time, as spreadsheets read it, its UTC
+    // offset, then the file, the result, the verify result.
     static const QRegularExpression time(
-        QStringLiteral("^2024-05-06 08:00:\\d\\d[+-]\\d\\d:\\d\\d,"));
+        QStringLiteral("^2024-05-06 08:00:\\d\\d,[+-]\\d\\d:\\d\\d,"));
     EXPECT_TRUE(time.match(lines[2]).hasMatch()) << lines[2].toStdString();
     EXPECT_TRUE(lines[2].endsWith("," + file + ",ok,,7,0,8300,2049,128,2,3048,2948,48879,10000,"
                                   "12000,10000,12000,11000,10900,1"))
@@ -883,7 +883,7 @@ TEST_F(Zorcfg, SeriesLogsAFailedMeterWithoutWordsAndEndsWithDeviceCode)
     EXPECT_EQ(out, "Gerät 1: gescheitert\n");
     const QStringList lines = QString::fromUtf8(bytesOf(log)).split("\r\n");
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_TRUE(lines[0].startsWith("time,file,result,verify,word0,word1,"));
+    EXPECT_TRUE(lines[0].startsWith("time,utcOffset,file,result,verify,word0,word1,"));
     EXPECT_TRUE(lines[1].endsWith(",failed,,,,,,,,,,,,,,,,,")) << lines[1].toStdString();
 
     EXPECT_EQ(run({"series", dig(), "--port", "COM1", "--lang", "en"}), cli::ExitDeviceFault);
