@@ -96,6 +96,21 @@ TEST_F(Installed, TheProgramsIconManualPagesAndCompletionAreThere)
         EXPECT_TRUE(QFile::exists(installed(QString::fromLatin1(file)))) << file;
 }
 
+// The manual names the schema where this install put it, under its prefix.
+TEST_F(Installed, TheManualNamesTheSchemaUnderTheInstallsPrefix)
+{
+    ASSERT_TRUE(s_installed) << s_installLog.toStdString();
+    const QString schema = installed(QStringLiteral("share/zor48x24/zorcfg.schema.json"));
+    ASSERT_TRUE(QFile::exists(schema));
+    for (const char *page : {"share/man/man1/zorcfg.1", "share/man/de/man1/zorcfg.1"}) {
+        QFile f(installed(QLatin1String(page)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << page;
+        const QString text = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(text.contains(schema)) << page;
+        EXPECT_FALSE(text.contains(QStringLiteral("/usr/local/"))) << page;
+    }
+}
+
 TEST_F(Installed, EveryProgramAnswersVersionAndHelpWithoutADisplay)
 {
     ASSERT_TRUE(s_installed) << s_installLog.toStdString();

@@ -235,6 +235,20 @@ TEST_F(Package, ASettingsFileIsKnownByItsFirstLineOrItsName)
     }
 }
 
+// The packaged manual names the schema where the package puts it, under /usr.
+TEST_F(Package, TheManualNamesTheSchemaWhereThePackagePutsIt)
+{
+    ASSERT_TRUE(QFile::exists(installed(QStringLiteral("share/zor48x24/zorcfg.schema.json"))));
+    for (const char *page : {"share/man/man1/zorcfg.1.gz", "share/man/de/man1/zorcfg.1.gz"}) {
+        const Ran text =
+            run(QStringLiteral("gzip"), {QStringLiteral("-dc"), installed(QLatin1String(page))});
+        ASSERT_EQ(text.exitCode, 0) << page << ": " << shown(text);
+        EXPECT_TRUE(text.out.contains(QStringLiteral("/usr/share/zor48x24/zorcfg.schema.json")))
+            << page;
+        EXPECT_FALSE(text.out.contains(QStringLiteral("/usr/local"))) << page;
+    }
+}
+
 TEST_F(Package, EveryManualPageRenders)
 {
     QStringList pages;
