@@ -1,6 +1,8 @@
 // The report's pages: A4 with a footer on each, the PDF's metadata, PDF/A-1b.
 #include "report/ReportPages.h"
 
+#include "report/PdfFile.h"
+
 #include "platform/Error.h"
 #include "platform/FileWrite.h"
 #include "platform/Version.h"
@@ -14,8 +16,14 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextTable>
+
 #include <QTextDocument>
 #include <QXmlStreamWriter>
+#include <cmath>
 
 namespace zor::report {
 
@@ -25,30 +33,6 @@ constexpr Phrase kNotWritten{"Bericht %1 kann nicht geschrieben werden", "cannot
 constexpr int kDpi = 300;
 const QMarginsF kMargins(20, 15, 20, 12); // [mm]
 constexpr double kFooterMm = 8.0;
-
-// The object "n 0 obj" of a PDF: where its dictionary begins and where it ends.
-struct PdfObject
-{
-    qsizetype start = -1; // at "<<"
-    qsizetype end = -1;   // at "endobj"
-};
-
-PdfObject findObject(const QByteArray &pdf, const QByteArray &number)
-{
-    const QByteArray head = '\n' + number + " 0 obj\n";
-    const qsizetype at = pdf.indexOf(head);
-    if (at < 0) return {};
-    return {at + head.size(), pdf.indexOf("endobj", at)};
-}
-
-// "/Info 1 0 R" → "1"
-QByteArray reference(const QByteArray &dictionary, const QByteArray &key)
-{
-    const qsizetype at = dictionary.indexOf(key + ' ');
-    if (at < 0) return {};
-    const qsizetype from = at + key.size() + 1;
-    return dictionary.mid(from, dictionary.indexOf(' ', from) - from).trimmed();
-}
 
 QByteArray utf16Hex(const QString &text)
 {
@@ -60,40 +44,23 @@ QByteArray utf16Hex(const QString &text)
     return '<' + bytes.toHex() + '>';
 }
 
-QByteArray xrefEntry(qsizetype offset)
+// Qt's writer names no author: the document information and the XMP metadata (which PDF/A
+// wants to agree) get it.
+void addAuthor(PdfFile &pdf, const QString &author)
 {
-    return QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-}
-
-// Qt's writer names no author: an incremental update gives the document information and the
-// XMP metadata (which PDF/A wants to agree) the author. The PDF as it was when it does not
-// have the shape Qt writes.
-QByteArray withAuthor(const QByteArray &pdf, const QString &author)
-{
-    const qsizetype trailerAt = pdf.lastIndexOf("trailer");
-    const qsizetype startxrefAt = pdf.lastIndexOf("startxref");
-    if (author.isEmpty() || trailerAt < 0 || startxrefAt < trailerAt) return pdf;
-    const QByteArray trailer = pdf.mid(trailerAt, startxrefAt - trailerAt);
-    const QByteArray previous = pdf.mid(startxrefAt + 9).trimmed().split('\n').value(0).trimmed();
-    const QByteArray infoNumber = reference(trailer, "/Info");
-    const QByteArray rootNumber = reference(trailer, "/Root");
-    const PdfObject info = findObject(pdf, infoNumber);
-    const PdfObject root = findObject(pdf, rootNumber);
-    if (info.start < 0 || root.start < 0) return pdf;
-    const QByteArray metadataNumber =
-        reference(pdf.mid(root.start, root.end - root.start), "/Metadata");
-    const PdfObject metadata = findObject(pdf, metadataNumber);
-    if (metadata.start < 0) return pdf;
-
-    QByteArray infoDictionary = pdf.mid(info.start, info.end - info.start).trimmed();
-    if (!infoDictionary.endsWith(">>")) return pdf;
+    const int info = pdf.trailerReference("/Info");
+    const int metadata = referenceIn(pdf.object(pdf.trailerReference("/Root")), "/Metadata");
+    QByteArray infoDictionary = pdf.object(info).trimmed();
+    const QByteArray oldMetadata = pdf.object(metadata);
+    const qsizetype streamAt = oldMetadata.indexOf("stream\n");
+    const qsizetype streamEnd = oldMetadata.lastIndexOf("\nendstream");
+    if (author.isEmpty() || !infoDictionary.endsWith(">>") || streamAt < 0 || streamEnd < streamAt)
+        return;
+    QByteArray xmp = oldMetadata.mid(streamAt + 7, streamEnd - streamAt - 7);
+    const qsizetype titleEnd = xmp.indexOf("</dc:title>");
+    if (titleEnd < 0) return;
     infoDictionary.insert(infoDictionary.size() - 2, "/Author " + utf16Hex(author) + '\n');
-
-    const QByteArray oldObject = pdf.mid(metadata.start, metadata.end - metadata.start);
-    const qsizetype streamAt = oldObject.indexOf("stream\n");
-    const qsizetype streamEnd = oldObject.lastIndexOf("\nendstream");
-    const qsizetype titleEnd = oldObject.indexOf("</dc:title>");
-    if (streamAt < 0 || streamEnd < streamAt || titleEnd < 0) return pdf;
+    pdf.setObject(info, infoDictionary + '\n');
     QByteArray creator;
     {
         QXmlStreamWriter xml(&creator);
@@ -103,23 +70,62 @@ QByteArray withAuthor(const QByteArray &pdf, const QString &author)
         xml.writeEndElement();
         xml.writeEndElement();
     }
-    QByteArray xmp = oldObject.mid(streamAt + 7, streamEnd - streamAt - 7);
-    xmp.insert(xmp.indexOf("</dc:title>") + 11, "\n      " + creator);
+    xmp.insert(titleEnd + 11, "\n      " + creator);
+    pdf.setObject(metadata, "<<\n/Type /Metadata /Subtype /XML\n/Length " +
+                                QByteArray::number(xmp.size()) + "\n>>\nstream\n" + xmp +
+                                "\nendstream\n");
+}
 
-    QByteArray update = pdf;
-    if (!update.endsWith('\n')) update += '\n';
-    const qsizetype infoAt = update.size();
-    update += infoNumber + " 0 obj\n" + infoDictionary + "\nendobj\n";
-    const qsizetype metadataAt = update.size();
-    update += metadataNumber + " 0 obj\n<<\n/Type /Metadata /Subtype /XML\n/Length " +
-              QByteArray::number(xmp.size()) + "\n>>\nstream\n" + xmp + "\nendstream\nendobj\n";
-    const qsizetype xrefAt = update.size();
-    update += "xref\n" + infoNumber + " 1\n" + xrefEntry(infoAt) + metadataNumber + " 1\n" +
-              xrefEntry(metadataAt);
-    QByteArray newTrailer = trailer;
-    newTrailer.insert(newTrailer.indexOf("<<") + 2, "\n/Prev " + previous);
-    update += newTrailer + "startxref\n" + QByteArray::number(xrefAt) + "\n%%EOF\n";
-    return update;
+// Qt's writer embeds each font as a subset and tags the subset's name ("QWAAAA+DejaVuSans") in
+// its font descriptor only; PDF wants the same name as the BaseFont of the font and of the
+// composite font above it, where readers (pdffonts) look for the tag.
+void tagSubsetFonts(PdfFile &pdf)
+{
+    static const QRegularExpression fontName(QStringLiteral("/FontName\\s*/([A-Z]{6})\\+(\\S+)"));
+    static const QRegularExpression baseFont(QStringLiteral("/BaseFont\\s*/(\\S+)"));
+    const auto setBaseFont = [&pdf](int number, const QString &name) {
+        const QString dictionary = QString::fromLatin1(pdf.object(number));
+        const auto m = baseFont.match(dictionary);
+        if (!m.hasMatch()) return;
+        pdf.setObject(
+            number, (dictionary.left(m.capturedStart(1)) + name + dictionary.mid(m.capturedEnd(1)))
+                        .toLatin1());
+    };
+    QMap<int, QString> tagged; // font → its tagged name
+    for (const int number : pdf.numbers()) {
+        const int descriptor = referenceIn(pdf.object(number), "/FontDescriptor");
+        const auto m = fontName.match(QString::fromLatin1(pdf.object(descriptor)));
+        if (descriptor == 0 || !m.hasMatch()) continue;
+        tagged.insert(number, m.captured(1) + u'+' + m.captured(2));
+        setBaseFont(number, tagged.value(number));
+    }
+    for (const int number : pdf.numbers()) {
+        const int descendant = referenceIn(pdf.object(number), "/DescendantFonts");
+        if (tagged.contains(descendant)) setBaseFont(number, tagged.value(descendant));
+    }
+}
+
+// A paragraph that would cross a page's end begins the next page instead: Qt draws the last line
+// a paragraph has on a page once more, clipped away, on top of the next page where the
+// paragraph goes on, and text extraction finds it twice. Table rows move whole already; a
+// paragraph taller than a page stays as it is.
+void keepParagraphsWhole(QTextDocument &document)
+{
+    const double height = document.pageSize().height();
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    QTextBlockFormat nextPage;
+    nextPage.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    // One page's end at a time: moving a paragraph moves everything after it.
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (QTextCursor(block).currentTable()) continue;
+        const QRectF r = layout->blockBoundingRect(block);
+        if (r.height() >= height ||
+            std::floor(r.top() / height) == std::floor((r.bottom() - 1) / height))
+            continue;
+        QTextCursor(block).mergeBlockFormat(nextPage);
+        // The layout after a change is made lazily and, seen from here, not always whole.
+        document.markContentsDirty(0, document.characterCount());
+    }
 }
 
 } // namespace
@@ -151,6 +157,7 @@ void writePdf(const std::vector<PdfPart> &parts, const PdfMetadata &metadata, co
             // With a page height the layout moves a line or a table row that would cross a page's
             // end onto the next page: each page is drawn whole from its own part.
             part.document->setPageSize(body.size());
+            keepParagraphsWhole(*part.document);
             pages += part.document->pageCount();
         }
         QFont footerFont = parts.empty() ? QFont() : parts.front().document->defaultFont();
@@ -170,8 +177,14 @@ void writePdf(const std::vector<PdfPart> &parts, const PdfMetadata &metadata, co
             }
         }
     }
+    // The file as Qt wrote it where it has not the shape Qt writes.
+    if (auto pdf = PdfFile::parse(bytes)) {
+        addAuthor(*pdf, metadata.author);
+        tagSubsetFonts(*pdf);
+        bytes = pdf->bytes();
+    }
     // Whole or not at all, with every write and the flush checked, as the settings files.
-    writeWholeFile(path, withAuthor(bytes, metadata.author));
+    writeWholeFile(path, bytes);
 }
 
 } // namespace zor::report

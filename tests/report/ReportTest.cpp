@@ -2,9 +2,10 @@
 // and it becomes a PDF.
 #include "tests/support/SampleRecord.h"
 
-#include "report/ServiceReport.h"
 #include "config/Numbers.h"
 #include "platform/Error.h"
+#include "report/ReportPages.h"
+#include "report/ServiceReport.h"
 #include "tests/support/FileConditions.h"
 #include "tests/support/TestSupport.h"
 #include "texts/TextTable.h"
@@ -12,6 +13,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -37,6 +40,19 @@ protected:
         config::resetDecimalSeparator();
     }
 };
+
+// What a poppler tool (pdftotext, pdffonts, pdfinfo) says of a PDF: its standard output, with
+// standard error after a line "stderr:" when it has something to say.
+QString poppler(const QString &tool, const QStringList &args)
+{
+    QProcess p;
+    p.start(tool, args);
+    if (!p.waitForFinished(60000))
+        return QStringLiteral("%1 did not run (poppler-utils)").arg(tool);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput()) +
+           (err.isEmpty() ? QString() : QStringLiteral("stderr:\n") + err);
+}
 
 // Table cells are lines of the text: "|" between them.
 QString reportText(const TaskRecord &record)
@@ -116,6 +132,62 @@ TEST_F(Report, BecomesAPdfFile)
     EXPECT_TRUE(bytes.contains(creator)) << bytes.mid(bytes.indexOf("/Creator"), 60).toHex(' ').toStdString();
     EXPECT_THROW(writeReportPdf(test::sampleRecord(), dir.filePath(QStringLiteral("none/report.pdf"))),
                  Error);
+}
+
+// A paragraph that would cross a page's end goes on the next page whole: no line of it is drawn
+// on two pages (Qt drew the last line of a page once more, clipped away, on the next one, where
+// text extraction found it twice). Paragraphs of 1 to 7 lines over several pages: every word,
+// each its own, is in the text once.
+TEST_F(Report, EveryLineIsOnOnePageOnly)
+{
+    auto document = std::make_unique<QTextDocument>();
+    document->setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    QStringList paragraphs;
+    for (int p = 0; p < 80; ++p) {
+        QStringList words;
+        for (int w = 0; w < 12 * (1 + p % 7); ++w)
+            words << QStringLiteral("p%1w%2").arg(p).arg(w);
+        paragraphs << words.join(u' ');
+    }
+    document->setPlainText(paragraphs.join(u'\n'));
+    std::vector<PdfPart> parts;
+    parts.push_back({std::move(document), QStringLiteral("page %1 of %2")});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lines.pdf"));
+    writePdf(parts, {QStringLiteral("lines"), {}}, path);
+
+    const QString text = poppler(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("page 3 of"))) << "several pages";
+    QMap<QString, int> seen;
+    for (const QString &word :
+         text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        if (word.startsWith(u'p')) ++seen[word];
+    for (const QString &paragraph : paragraphs)
+        for (const QString &word : paragraph.split(u' '))
+            EXPECT_EQ(seen.value(word), 1) << word.toStdString();
+}
+
+// The fonts are embedded as subsets named with the subset tag PDF wants (six capitals and '+',
+// in the font and its descriptor alike); the file reads without a complaint, with its author.
+TEST_F(Report, TheFontsAreSubsetsNamedWithTheirTag)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    TaskRecord record = test::sampleRecord();
+    record.job.technician = QStringLiteral("Max Muster");
+    writeReportPdf(record, path);
+
+    const QStringList fonts = poppler(QStringLiteral("pdffonts"), {path}).split(u'\n').mid(2);
+    static const QRegularExpression font(
+        QStringLiteral("^[A-Z]{6}\\+\\S+\\s+CID TrueType\\s+Identity-H\\s+yes\\s+yes\\s+yes\\s"));
+    ASSERT_GE(fonts.filter(QRegularExpression(QStringLiteral("\\S"))).size(), 1);
+    for (const QString &line : fonts)
+        EXPECT_TRUE(line.trimmed().isEmpty() || font.match(line).hasMatch()) << line.toStdString();
+    const QString info = poppler(QStringLiteral("pdfinfo"), {path});
+    EXPECT_FALSE(info.contains(QStringLiteral("stderr:"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Author:\\s+Max Muster\\n"))))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Pages:"))) << info.toStdString();
 }
 
 TEST_F(Report, ADiskThatFillsUpIsAFailureAndLeavesTheOldReport)
