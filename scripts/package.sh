@@ -7,4 +7,7 @@ bash scripts/deps.sh --package
 bash scripts/build.sh
 deb=$(bash packaging/make-deb.sh build build)
 echo "$deb"
-lintian --fail-on error "$deb" || { echo "lintian found errors in $deb" >&2; exit 1; }
+# Every error, warning and pedantic tag fails; packaging/debian/zor48x24.lintian-overrides says
+# why for each tag that is overridden.
+lintian --pedantic --display-info --fail-on error,warning,pedantic "$deb" ||
+  { echo "lintian found problems in $deb" >&2; exit 1; }

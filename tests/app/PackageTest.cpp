@@ -3,6 +3,7 @@
 // distribution checks packages with.
 #include "tests/support/TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 
 namespace {
@@ -179,12 +181,17 @@ TEST_F(Package, TheDistributionsCheckersAcceptIt)
         {QStringLiteral("desktop-file-validate"),
          {installed(QStringLiteral("share/applications/zor48x24.desktop"))},
          QRegularExpression(QStringLiteral("\\S"))},
+        // --strict: infos fail too (the component id not a reverse domain name was one).
         {QStringLiteral("appstreamcli"),
-         {QStringLiteral("validate"), QStringLiteral("--no-net"), metainfo()},
-         QRegularExpression(QStringLiteral("^[EW]: "), QRegularExpression::MultilineOption)},
+         {QStringLiteral("validate"), QStringLiteral("--strict"), QStringLiteral("--no-net"),
+          metainfo()},
+         QRegularExpression(QStringLiteral("^[EWI]: "), QRegularExpression::MultilineOption)},
+        // Errors, warnings and pedantic tags fail; each override in
+        // packaging/debian/zor48x24.lintian-overrides says why. Infos are shown.
         {QStringLiteral("lintian"),
-         {QStringLiteral("--fail-on"), QStringLiteral("error"), s_deb},
-         QRegularExpression(QStringLiteral("^E: "), QRegularExpression::MultilineOption)},
+         {QStringLiteral("--pedantic"), QStringLiteral("--display-info"),
+          QStringLiteral("--fail-on"), QStringLiteral("error,warning,pedantic"), s_deb},
+         QRegularExpression(QStringLiteral("^[EWP]: "), QRegularExpression::MultilineOption)},
     };
     for (const auto &c : checkers) {
         SCOPED_TRACE(c.program.toStdString());
@@ -194,6 +201,73 @@ TEST_F(Package, TheDistributionsCheckersAcceptIt)
         EXPECT_FALSE(c.rejects.match(r.out).hasMatch()) << shown(r);
         // Warnings a package can live with, in the log for whoever looks.
         if (!r.out.trimmed().isEmpty()) std::cout << r.out.toStdString();
+    }
+}
+
+// Two makes of the same build give the same bytes: every file time is the changelog's date, the
+// owners are root, the files stand in sorted order.
+TEST_F(Package, IsReproducible)
+{
+    QProcessEnvironment utc = QProcessEnvironment::systemEnvironment();
+    utc.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    QTemporaryDir again;
+    const Ran made =
+        run(QStringLiteral("bash"), {QStringLiteral(ZOR_SOURCE_DIR "/packaging/make-deb.sh"),
+                                     QStringLiteral(ZOR_BUILD_DIR), again.path()});
+    ASSERT_EQ(made.exitCode, 0) << shown(made);
+    QFile first(s_deb);
+    QFile second(made.out.trimmed());
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(first.readAll() == second.readAll()) << "two makes differ";
+
+    const QString changelog =
+        run(QStringLiteral("dpkg-parsechangelog"),
+            {QStringLiteral("-l"), QStringLiteral(ZOR_BUILD_DIR "/packaging/debian/changelog"),
+             QStringLiteral("-STimestamp")})
+            .out.trimmed();
+    const QString date = QDateTime::fromSecsSinceEpoch(changelog.toLongLong(), Qt::UTC)
+                             .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const Ran listed =
+        run(QStringLiteral("sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("dpkg-deb --fsys-tarfile \"$0\" | tar -tv --full-time"), s_deb},
+            utc);
+    ASSERT_EQ(listed.exitCode, 0) << shown(listed);
+    QStringList names;
+    for (const QString &line : listed.out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.simplified().split(u' ');
+        ASSERT_GE(fields.size(), 6) << line.toStdString();
+        EXPECT_EQ(fields[1], QStringLiteral("root/root")) << line.toStdString();
+        EXPECT_LE(fields[3] + u' ' + fields[4], date) << line.toStdString();
+        names << fields[5];
+    }
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(names, sorted);
+}
+
+// The programs are built with Debian's hardening: fortified C library functions, the stack
+// protector, position independence, relocations read-only after they are bound at start-up.
+TEST_F(Package, TheProgramsAreHardened)
+{
+    for (const char *program : {"zorcfg", "zor48x24", "zor-virtual-meter"}) {
+        SCOPED_TRACE(program);
+        const QString path = installed(QStringLiteral("bin/")) + QLatin1String(program);
+        const QString header = run(QStringLiteral("readelf"), {QStringLiteral("-h"), path}).out;
+        const QString segments = run(QStringLiteral("readelf"), {QStringLiteral("-lW"), path}).out;
+        const QString dynamic = run(QStringLiteral("readelf"), {QStringLiteral("-dW"), path}).out;
+        const QString symbols = run(QStringLiteral("readelf"),
+                                    {QStringLiteral("--dyn-syms"), QStringLiteral("-W"), path})
+                                    .out;
+        EXPECT_TRUE(header.contains(QRegularExpression(QStringLiteral("Type:\\s+DYN")))) << "PIE";
+        EXPECT_TRUE(segments.contains(QStringLiteral("GNU_RELRO"))) << "relro";
+        EXPECT_TRUE(dynamic.contains(
+            QRegularExpression(QStringLiteral("\\(FLAGS\\).*BIND_NOW|\\(FLAGS_1\\).*NOW"))))
+            << "bind-now";
+        EXPECT_TRUE(symbols.contains(QStringLiteral("__stack_chk_fail"))) << "stack protector";
+        EXPECT_TRUE(symbols.contains(QRegularExpression(QStringLiteral("__\\w+_chk\\b"))))
+            << "fortified functions";
     }
 }
 
