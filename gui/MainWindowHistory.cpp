@@ -197,7 +197,7 @@ void MainWindow::editJob(const hi::TaskRecord &r)
     m_history->window->activateWindow();
     if (!accepted) return;
     const hi::JobInfo job = form.job();
-    m_history->store.setJob(id, job);
+    m_history->store.addTextVersion(id, job); // the record stays as it is
     m_history->window->refresh();
     m_history->window->choose(id);
     hi::rememberUser(job);
