@@ -34,6 +34,12 @@ constexpr Phrase kNoRole{"Server %1 verweigert es: %2 (die Anmeldung braucht die
                          "zor_technician, zum Lesen zor_reader)",
                          "server %1 refuses it: %2 (the login needs the role zor_technician, "
                          "to read zor_reader)"};
+constexpr Phrase kSetupRefused{"Server %1 verweigert die Einrichtung: %2 (sie braucht seinen "
+                               "Administrator oder eine Rolle mit CREATEROLE, die in der "
+                               "Datenbank Schemata anlegen darf)",
+                               "server %1 refuses the setup: %2 (it needs the server's "
+                               "administrator, or a role with CREATEROLE that may create schemas "
+                               "in the database)"};
 constexpr Phrase kBrokeOff{"die Verbindung zum Server %1 ist abgebrochen: %2",
                            "the connection to server %1 broke off: %2"};
 constexpr Phrase kServerSays{"Server %1: %2", "server %1: %2"};
@@ -46,10 +52,16 @@ QString newConnectionName()
     return QStringLiteral("zor-plant-%1").arg(++counter);
 }
 
-// libpq's lines as one.
+// What the server or libpq said, as one line: without the statement it was about ("LINE 1:
+// …") and the code Qt's driver appends.
 QString oneLine(QString text)
 {
+    static const QRegularExpression statement(QStringLiteral("\\n\\s*LINE \\d+:.*$"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression code(QStringLiteral("\\s*\\([0-9A-Z]{5}\\)\\s*$"));
     static const QRegularExpression space(QStringLiteral("\\s+"));
+    text.remove(statement).remove(code);
+    if (text.startsWith(QLatin1String("ERROR:"))) text = text.mid(6);
     return text.replace(space, QStringLiteral(" ")).trimmed();
 }
 
@@ -206,7 +218,7 @@ void PlantServer::fail(const QSqlError &error) const
     else if (code == QLatin1String("42P01") || code == QLatin1String("3F000"))
         phrase = &kNoHistory;
     else if (code == QLatin1String("42501"))
-        phrase = &kNoRole;
+        phrase = m_settingUp ? &kSetupRefused : &kNoRole;
     else if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P")) ||
              (code.isEmpty() && !QSqlDatabase::database(m_connection, false).isOpen()) ||
              detail.contains(QLatin1String("connection"), Qt::CaseInsensitive))
@@ -246,10 +258,15 @@ bool PlantServer::initialise()
     if (!q.exec(QStringLiteral("SELECT to_regclass('zor.plant') IS NOT NULL"))) fail(q.lastError());
     const bool existed = q.next() && q.value(0).toBool();
     if (!db.transaction()) fail(db.lastError());
-    auto rollback = qScopeGuard([&db] { db.rollback(); });
+    m_settingUp = true;
+    auto rollback = qScopeGuard([this, &db] {
+        db.rollback();
+        m_settingUp = false;
+    });
     for (const QString &sql : schemaStatements(newGlobalId()))
         if (!q.exec(sql)) fail(q.lastError());
     rollback.dismiss();
+    m_settingUp = false;
     if (!db.commit()) fail(db.lastError());
     return !existed;
 }

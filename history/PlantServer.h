@@ -54,6 +54,7 @@ private:
     ServerAddress m_address;
     QString m_connection;
     bool m_open = false;
+    bool m_settingUp = false; // a refusal then is the setup's
 };
 
 // A PostgreSQL array literal of texts: {"a","b"}.
