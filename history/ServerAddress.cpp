@@ -134,9 +134,14 @@ QString ServerAddress::connectOptions() const
     return words.join(u' ');
 }
 
+QString configuredServerUri()
+{
+    return userSettings()->value(kServerKey).toString();
+}
+
 std::optional<ServerAddress> configuredServer()
 {
-    const QString uri = userSettings()->value(kServerKey).toString();
+    const QString uri = configuredServerUri();
     if (uri.isEmpty()) return std::nullopt;
     return ServerAddress::parse(uri);
 }

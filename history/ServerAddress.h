@@ -29,6 +29,8 @@ struct ServerAddress
 // The server this user's history exchanges with; nullopt when none is set. Throws zor::Error
 // when the setting is no such URI.
 std::optional<ServerAddress> configuredServer();
+// The setting as it is kept, also when it is no such URI; empty for none.
+QString configuredServerUri();
 // Keeps uri as this user's server (checked first), or none for an empty one. Throws zor::Error
 // when it is no URI for a server or the settings cannot be written.
 void setConfiguredServer(const QString &uri);

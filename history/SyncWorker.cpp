@@ -9,19 +9,29 @@
 namespace zor::history {
 
 SyncWorker::SyncWorker(QString historyPath, QObject *parent)
-    : QObject(parent), m_path(std::move(historyPath)), m_thread(std::make_unique<QThread>())
+    : QObject(parent), m_path(std::move(historyPath))
 {
-    m_worker = new QObject;
-    m_worker->moveToThread(m_thread.get());
-    connect(m_thread.get(), &QThread::finished, m_worker, &QObject::deleteLater);
-    m_thread->setObjectName(QStringLiteral("zor-history-sync"));
-    m_thread->start();
 }
 
 SyncWorker::~SyncWorker()
 {
+    if (!m_thread) return;
     m_thread->quit();
     m_thread->wait();
+}
+
+QObject *SyncWorker::worker()
+{
+    // Made at the first exchange: without a server no thread waits.
+    if (!m_thread) {
+        m_thread = std::make_unique<QThread>();
+        m_worker = new QObject;
+        m_worker->moveToThread(m_thread.get());
+        connect(m_thread.get(), &QThread::finished, m_worker, &QObject::deleteLater);
+        m_thread->setObjectName(QStringLiteral("zor-history-sync"));
+        m_thread->start();
+    }
+    return m_worker;
 }
 
 bool SyncWorker::start(SyncScope scope)
@@ -52,7 +62,7 @@ void SyncWorker::run(const ServerAddress &server, SyncScope scope)
     emit started();
     const QString path = m_path;
     QMetaObject::invokeMethod(
-        m_worker,
+        worker(),
         [this, path, server, scope] {
             SyncResult result;
             {
@@ -75,7 +85,7 @@ void SyncWorker::run(const ServerAddress &server, SyncScope scope)
 void SyncWorker::check(const ServerAddress &server)
 {
     QMetaObject::invokeMethod(
-        m_worker,
+        worker(),
         [this, server] {
             std::optional<Error> failure;
             try {

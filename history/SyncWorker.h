@@ -41,6 +41,7 @@ signals:
 
 private:
     void run(const ServerAddress &server, SyncScope scope);
+    QObject *worker();
 
     QString m_path;
     std::unique_ptr<QThread> m_thread;
