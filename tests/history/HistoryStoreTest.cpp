@@ -348,7 +348,10 @@ TEST(HistoryStore, ARecordTheHistoryCannotTakeWaitsBesideItAndGoesInAtTheNextOpe
 TEST(HistoryStore, APendingRecordComesBackAsItWentIn)
 {
     TaskRecord done = fullRecord();
-    TaskRecord interrupted = fullRecord();
+    done.uuid = QStringLiteral("0c1d7e2a-1111-4222-8333-444455556666");
+    done.originHost = QStringLiteral("laptop-3");
+    done.originUser = QStringLiteral("anna");
+    TaskRecord interrupted = done;
     interrupted.done = false;
     interrupted.interrupted = true;
     interrupted.note = QStringLiteral("Grenzwert ON begrenzt");
@@ -357,6 +360,9 @@ TEST(HistoryStore, APendingRecordComesBackAsItWentIn)
         const std::optional<TaskRecord> back = recordFromPendingLine(pendingLine(r));
         ASSERT_TRUE(back);
         expectSame(*back, r);
+        EXPECT_EQ(back->uuid, r.uuid);
+        EXPECT_EQ(back->originHost, r.originHost);
+        EXPECT_EQ(back->originUser, r.originUser);
         EXPECT_TRUE(back->pending);
         EXPECT_EQ(back->pendingReason, r.pendingReason);
     }
