@@ -286,6 +286,14 @@ void HistoryStore::migrate(int now)
     run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
 }
 
+void HistoryStore::commit(QSqlDatabase &db) const
+{
+    if (db.commit()) return;
+    const QSqlError error = db.lastError();
+    db.rollback();
+    fail(error.text(), error.nativeErrorCode());
+}
+
 QString HistoryStore::meta(const QString &key)
 {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
@@ -347,11 +355,7 @@ qint64 HistoryStore::add(const TaskRecord &r, int waitMs)
         db.rollback();
         throw;
     }
-    if (!db.commit()) {
-        const QSqlError error = db.lastError();
-        db.rollback();
-        fail(error.text(), error.nativeErrorCode());
-    }
+    commit(db);
     return id;
 }
 
@@ -536,11 +540,7 @@ std::optional<TextVersion> HistoryStore::addTextVersion(qint64 id, const JobInfo
         q.addBindValue(value);
     if (!q.exec()) fail(q.lastError().text(), q.lastError().nativeErrorCode());
     rollback.dismiss();
-    if (!db.commit()) {
-        const QSqlError error = db.lastError();
-        db.rollback();
-        fail(error.text(), error.nativeErrorCode());
-    }
+    commit(db);
     return v;
 }
 
@@ -707,11 +707,7 @@ void HistoryStore::markOn(const QString &serverId, const QStringList &ids)
             fail(error.text(), error.nativeErrorCode());
         }
     }
-    if (!db.commit()) {
-        const QSqlError error = db.lastError();
-        db.rollback();
-        fail(error.text(), error.nativeErrorCode());
-    }
+    commit(db);
 }
 
 QSet<QString> HistoryStore::ids(const QString &table)
@@ -787,11 +783,7 @@ int HistoryStore::receive(const QString &serverId, const QList<TaskRecord> &reco
         if (!q.exec()) fail(q.lastError().text(), q.lastError().nativeErrorCode());
     }
     rollback.dismiss();
-    if (!db.commit()) {
-        const QSqlError error = db.lastError();
-        db.rollback();
-        fail(error.text(), error.nativeErrorCode());
-    }
+    commit(db);
     return added;
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <optional>
 
+class QSqlDatabase;
 class QSqlQuery;
 
 namespace zor::history {
@@ -123,6 +124,8 @@ private:
     void mergePending();
     qint64 insert(const TaskRecord &record);
     QString meta(const QString &key);
+    // Commits the transaction; throws as fail() does, rolled back, when that fails.
+    void commit(QSqlDatabase &db) const;
     QList<TaskRecord> select(const QString &where, const QList<QVariant> &values = {},
                              const QString &order = QString(), int limit = -1);
     template <typename Item>
