@@ -74,8 +74,9 @@ constexpr Phrase kAllThere{"alles ist dort.", "everything is there."};
 constexpr Phrase kNotThere{"%1 Einträge noch nicht dort (* in der Liste).",
                            "%1 entries not yet there (* in the list)."};
 constexpr Phrase kSyncing{"Abgleich läuft …", "syncing …"};
-constexpr Phrase kOrigin{"Bericht Nr. %1, Revision %2 · aufgezeichnet von %3 auf %4",
-                         "report no. %1, revision %2 · recorded by %3 on %4"};
+// %1 report number, %2 revision, %3 time, %4 user, %5 computer
+constexpr Phrase kOrigin{"Bericht Nr. %1, Revision %2 · %3 · aufgezeichnet von %4 auf %5",
+                         "report no. %1, revision %2 · %3 · recorded by %4 on %5"};
 constexpr Phrase kTextVersion{"Messstelle und Auftrag: Textfassung %1 vom %2 von %3 auf %4; der "
                               "Eintrag selbst ist unverändert",
                               "instrument and job: text version %1 of %2 by %3 on %4; the record "
@@ -324,12 +325,13 @@ void HistoryWindow::showCurrent()
         fillSideBySide(m_ui->Words, {});
         return;
     }
-    QStringList details{QStringLiteral("%1 · %2 · %3 · %4")
-                            .arg(hi::timeText(*r), r->program, r->portName, r->device),
+    QStringList details{QStringLiteral("%1 · %2 · %3").arg(r->program, r->portName, r->device),
                         hi::resultText(*r)};
-    if (!r->pending)
-        details << say(kOrigin).arg(r->reportNumber()).arg(r->revision()).arg(r->originUser,
-                                                                             r->originHost);
+    details << (r->pending ? hi::timeText(*r)
+                           : say(kOrigin)
+                                 .arg(r->reportNumber())
+                                 .arg(r->revision())
+                                 .arg(hi::timeText(*r), r->originUser, r->originHost));
     if (r->asLeft && !r->asLeftAcknowledged) details << say(kNotAcknowledged);
     if (r->offsetReading || r->gainReading)
         details << say(kReadings)

@@ -151,7 +151,8 @@ TEST_F(HistoryWindowOfAPlant, ShowsTheReportNumberTheTextVersionAndWhatIsNotOnTh
     const QString number = store->originCode() + QStringLiteral("-1");
     EXPECT_EQ(list->item(0, 5)->text(), number) << "no server: nothing marked";
     const QString details = child<QLabel>("Details")->text();
-    EXPECT_TRUE(details.contains(QStringLiteral("report no. %1, revision 2 · recorded by ").arg(number)))
+    EXPECT_TRUE(details.contains(
+        QStringLiteral("report no. %1, revision 2 · 2024-05-06 10:00:01 +02:00 · recorded by ").arg(number)))
         << details.toStdString();
     EXPECT_TRUE(details.contains(QStringLiteral("instrument and job: text version 2 of 2024-05-07 "
                                                 "09:30:00 +02:00 by ")))
