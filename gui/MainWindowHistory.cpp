@@ -208,6 +208,7 @@ void MainWindow::editJob(const hi::TaskRecord &r)
     if (!accepted) return;
     const hi::JobInfo job = form.job();
     m_history->store.addTextVersion(id, job); // the record stays as it is
+    m_history->sync->start();
     m_history->window->refresh();
     m_history->window->choose(id);
     hi::rememberUser(job);
