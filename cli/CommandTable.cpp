@@ -2,6 +2,7 @@
 #include "cli/CommandTable.h"
 
 #include "cli/CommandContext.h"
+#include "cli/FleetCommand.h"
 #include "cli/HistoryCommands.h"
 #include "cli/PortsCommand.h"
 
@@ -21,12 +22,17 @@ int runPorts(Context &c)
 
 int runHistory(Context &c)
 {
-    return listHistory(c.o, c.p, c.history);
+    return listHistory(c);
 }
 
 int runReport(Context &c)
 {
     return writeReport(c.o, c.p, c.history);
+}
+
+int runFleet(Context &c)
+{
+    return fleetCommand(c);
 }
 
 // The job options, and for a calibration its reference standard.
@@ -107,6 +113,29 @@ const QList<OptionEntry> &optionTable()
         {K::ReferenceDue, "--reference-due", nullptr, V::Text, {"DATUM", "DATE"},
          {"wann das Referenznormal zur Kalibrierung fällig ist",
           "when the reference standard is due for calibration"}},
+        {K::Server, "--server", nullptr, V::Text, {"URL", "URL"},
+         {"den PostgreSQL-Server der Anlage für diesen Benutzer setzen (eine libpq-Adresse "
+          "postgresql://…, ohne Passwort), none entfernt ihn",
+          "set the plant's PostgreSQL server for this user (a libpq URI postgresql://…, without "
+          "a password); none removes it"}},
+        {K::InitServer, "--init-server", nullptr, V::Text, {"URL", "URL"},
+         {"auf dem Server das Schema und die Rollen zor_owner, zor_technician und zor_reader "
+          "einrichten (als sein Administrator)",
+          "set up the schema and the roles zor_owner, zor_technician and zor_reader on the "
+          "server (as its administrator)"}},
+        {K::Sync, "--sync", nullptr, V::None, {"", ""},
+         {"den Verlauf jetzt mit dem Server abgleichen", "exchange the history with the server now"}},
+        {K::All, "--all", nullptr, V::None, {"", ""},
+         {"mit --sync: die Einträge der ganzen Anlage holen, nicht nur die der eigenen Geräte",
+          "with --sync: fetch the records of the whole plant, not only those of its own "
+          "instruments"}},
+        {K::Due, "--due", nullptr, V::OptionalCount, {"[TAGE]", "[DAYS]"},
+         {"nur die Geräte, die überfällig, nie geprüft oder in TAGE Tagen fällig sind "
+          "(Vorgabe 30)",
+          "only the instruments overdue, never checked or due within DAYS days (default 30)"}},
+        {K::Interval, "--interval", nullptr, V::Text, {"MONATE", "MONTHS"},
+         {"mit --tag: das Prüfintervall dieser Messstelle in Monaten setzen (0: keines)",
+          "with --tag: set the check interval of this tag in months (0: none)"}},
     };
     // clang-format on
     return table;
@@ -289,17 +318,56 @@ const QList<CommandEntry> &commandTable()
          "history",
          V::None,
          false,
-         {{{K::Count}}},
+         {{{K::Count}}, {{K::Server}}, {{K::InitServer}}, {{K::Sync}}, {{K::All}}, {{K::Due}}},
          {"die letzten Aufgaben aus dem Verlauf", "the latest tasks from the history"},
          {"Zeigt die letzten N Aufgaben mit dem Gerät (Vorgabe 20), die neueste zuerst: ID, "
-          "Zeit, Programm, Aufgabe, Schnittstelle, Ergebnis. Mit --json jede mit den Wörtern wie "
-          "vorgefunden und wie hinterlassen, den Kalibrier-Anzeigen und der .dig-Datei. "
-          "zor48x24 und zorcfg schreiben in denselben Verlauf.",
-          "Shows the latest N tasks with the meter (default 20), newest first: ID, time, "
-          "program, task, port, result. With --json each with the words as found and as left, "
-          "the calibration readings and the .dig file. zor48x24 and zorcfg write into the same "
-          "history."},
-         {"zorcfg history -n 5", "zorcfg history -n 5"},
+          "Berichtsnummer, Zeit, Programm, Aufgabe, Schnittstelle, Messstelle/Seriennummer, "
+          "Ergebnis; ein * nach der Berichtsnummer heißt: noch nicht auf dem Server. Mit --json "
+          "jede mit den Wörtern wie vorgefunden und wie hinterlassen, den Kalibrier-Anzeigen, "
+          "der .dig-Datei, ihrer globalen ID und ihrer Herkunft. zor48x24 und zorcfg schreiben "
+          "in denselben Verlauf.\n"
+          "Ein Eintrag wird nie geändert: Messstelle und Auftrag werden als neue Textfassung "
+          "ergänzt (zorcfg report ID --tag …). Die Berichtsnummer (der Code dieses Verlaufs und "
+          "eine laufende Nummer) ist auf allen Rechnern eindeutig; die ID ist die Nummer auf "
+          "diesem Rechner.\n"
+          "--server setzt den PostgreSQL-Server der Anlage, eine libpq-Adresse wie "
+          "postgresql://anna@anlage-db/zor?sslmode=verify-full; das Passwort steht in ~/.pgpass "
+          "oder der Datei in PGPASSFILE, nie in den Einstellungen. Mit Server gehen Einträge und "
+          "Textfassungen nach jeder Aufgabe dorthin, und die Einträge derselben Geräte "
+          "(Messstelle und Seriennummer) von anderen Rechnern kommen zurück; ohne bleibt alles "
+          "hier. --sync gleicht sofort ab, mit --all die ganze Anlage. Ein abgebrochener "
+          "Abgleich setzt beim nächsten fort: nichts geht verloren, nichts kommt doppelt. Ist "
+          "der Server nicht erreichbar, bleibt alles hier, und die Aufgabe ist davon nicht "
+          "betroffen (--sync: Rückgabewert 3).\n"
+          "--init-server richtet auf dem Server als sein Administrator das Schema zor ein, mit "
+          "den Tabellen task_record und task_record_text, deren Zeilen niemand ändert oder "
+          "löscht, und den Gruppenrollen zor_owner, zor_technician (nur Einfügen) und "
+          "zor_reader, in die die Anlage ihre Leute als Anmelderollen aufnimmt. --due nennt "
+          "die Geräte wie zorcfg fleet --due.",
+          "Shows the latest N tasks with the meter (default 20), newest first: ID, report "
+          "number, time, program, task, port, tag/serial number, result; a * after the report "
+          "number means: not yet on the server. With --json each with the words as found and "
+          "as left, the calibration readings, the .dig file, its global id and its origin. "
+          "zor48x24 and zorcfg write into the same history.\n"
+          "A record is never changed: its instrument and job are completed as a new text "
+          "version (zorcfg report ID --tag …). The report number (this history's code and a "
+          "sequence) is unique across computers; the ID is the number on this computer.\n"
+          "--server sets the plant's PostgreSQL server, a libpq URI such as "
+          "postgresql://anna@plant-db/zor?sslmode=verify-full; the password is kept in "
+          "~/.pgpass or the file PGPASSFILE names, never in the settings. With a server, "
+          "records and text versions go there after each task, and the records of the same "
+          "instruments (tag and serial number) made on other computers come back; without one "
+          "everything stays here. --sync exchanges at once, with --all the whole plant. A sync "
+          "cut short carries on at the next: nothing is lost, nothing comes twice. When the "
+          "server cannot be reached, everything stays here and the task is not affected "
+          "(--sync: exit code 3).\n"
+          "--init-server sets up, as the server's administrator, the schema zor with the tables "
+          "task_record and task_record_text, whose rows nobody updates or deletes, and the "
+          "group roles zor_owner, zor_technician (insert only) and zor_reader, which the plant "
+          "gives its people as login roles. --due lists the instruments as zorcfg fleet --due "
+          "does."},
+         {"zorcfg history -n 5\nzorcfg history --server postgresql://anna@anlage-db/zor --sync",
+          "zorcfg history -n 5\nzorcfg history --server postgresql://anna@plant-db/zor --sync"},
          runHistory},
         {Command::Report,
          "report",
@@ -318,7 +386,9 @@ const QList<CommandEntry> &commandTable()
           "vorgefunden und wie hinterlassen, die Kalibrier-Anzeigen und Zeilen für Name und "
           "Unterschrift, in der Sprache von --lang.\n"
           "--tag, --serial, --customer, --location, --technician, --company, --reference und "
-          "--reference-due ergänzen die Angaben des Eintrags und bleiben bei ihm. --series "
+          "--reference-due ändern den Eintrag nicht: sie ergänzen Messstelle und Auftrag als "
+          "neue Textfassung mit Benutzer und Zeit, und der Bericht nennt die Fassung und ihre "
+          "Revision. ID ist eine Nummer aus zorcfg history oder eine Berichtsnummer. --series "
           "VON..BIS schreibt die Aufgaben VON bis BIS in ein PDF, mit einer Übersichtsseite.",
           "Writes the service report of task ID from the history as a PDF (A4, PDF/A-1b); "
           "without an ID or with last that of the newest task that wrote, calibrated or "
@@ -329,7 +399,9 @@ const QList<CommandEntry> &commandTable()
           "inputs across the configured span as found and as left, the calibration readings, "
           "and lines for name and signature, in the language of --lang.\n"
           "--tag, --serial, --customer, --location, --technician, --company, --reference and "
-          "--reference-due complete the record's details and stay with it. --series FROM..TO "
+          "--reference-due do not change the record: they complete its instrument and job as a "
+          "new text version with user and time, and the report names the version and its "
+          "revision. ID is a number from zorcfg history or a report number. --series FROM..TO "
           "puts the tasks FROM to TO into one PDF, with a summary page."},
          {"zorcfg report -o bericht.pdf\nzorcfg report 17 --serial 2024-0815 -o bericht.pdf\n"
           "zorcfg report --series 12..17 -o serie.pdf",
@@ -375,6 +447,37 @@ const QList<CommandEntry> &commandTable()
           "no meter, a wrong answer. Exit code 0 when the meter answers, else 3."},
          {"zorcfg probe --port COM1", "zorcfg probe --port COM1"},
          probe},
+        {Command::Fleet,
+         "fleet",
+         V::None,
+         false,
+         {{{K::Due}}, {{K::Tag}}, {{K::Interval}}},
+         {"jedes Gerät mit seiner letzten Aufgabe und wann es fällig ist",
+          "every instrument with its last task and when it is due"},
+         {"Nennt jedes Gerät des Verlaufs einmal (Messstelle und Seriennummer, nach den "
+          "neuesten Texten seiner Einträge) mit seiner letzten Aufgabe und deren Prüfergebnis, "
+          "dem Tag, an dem es zuletzt parametriert oder geprüft hinterlassen wurde, dem "
+          "Prüfintervall und dem nächsten Fälligkeitstag; überfällige zuerst, dann nie "
+          "geprüfte, bald fällige und die übrigen. Es zählt der neueste Eintrag, der erledigt "
+          "und nicht abweichend endete: Parametrieren, Kalibrieren, Wiederherstellen oder "
+          "Vergleichen.\n"
+          "Das Prüfintervall gilt je Messstelle (Vorgabe 12 Monate; 0: keine wiederkehrende "
+          "Prüfung); --tag MESSSTELLE --interval MONATE setzt es, und es geht mit dem Verlauf "
+          "auf den Server. --tag allein zeigt die Geräte, deren Messstelle oder Seriennummer "
+          "TEXT enthält, --due [TAGE] nur die überfälligen, nie geprüften und in TAGE Tagen "
+          "(Vorgabe 30) fälligen.",
+          "Lists every instrument of the history once (tag and serial number, by the newest "
+          "texts of its records) with its last task and that task's verdict, the day it was "
+          "last left configured or checked, the check interval and the next due date; overdue "
+          "first, then never checked, due soon and the others. What counts is the newest record "
+          "that ended done and not differing: write, calibrate, restore or verify.\n"
+          "The check interval is kept per tag (default 12 months; 0: no periodic check); --tag "
+          "TAG --interval MONTHS sets it, and it goes to the server with the history. --tag "
+          "alone shows the instruments whose tag or serial number contains TEXT, --due [DAYS] "
+          "only those overdue, never checked or due within DAYS days (default 30)."},
+         {"zorcfg fleet --due\nzorcfg fleet --tag LT-301 --interval 6",
+          "zorcfg fleet --due\nzorcfg fleet --tag LT-301 --interval 6"},
+         runFleet},
     };
     return table;
 }

@@ -28,6 +28,7 @@ enum class ValueKind {
     Record,       // a history ID or "last"
     RecordRange,  // FROM..TO: two history IDs
     Text,         // free text: a tag, a name
+    OptionalCount, // a whole number from 1, or nothing (then its default)
 };
 
 // Every option row. An option whose value means something else for another command has a row
@@ -58,6 +59,12 @@ enum class OptionKey {
     Company,
     Reference,
     ReferenceDue,
+    Server,
+    InitServer,
+    Sync,
+    All,
+    Due,
+    Interval,
 };
 
 struct OptionEntry

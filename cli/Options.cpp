@@ -54,6 +54,7 @@ Phrase takes(ValueKind kind)
     case ValueKind::Number:
         return {"eine Zahl", "a number"};
     case ValueKind::Count:
+    case ValueKind::OptionalCount:
         return {"eine Anzahl ab 1", "a count from 1"};
     case ValueKind::Assignment:
         return {"COMn=GERÄT (COM1 bis COM4)", "COMn=DEVICE (COM1 to COM4)"};
@@ -100,7 +101,10 @@ std::optional<std::pair<int, QString>> assignment(const QString &value)
 
 bool fits(ValueKind kind, const QString &value)
 {
-    static const QRegularExpression record(QStringLiteral("^([1-9][0-9]{0,17}|last)$"));
+    // A report number or a global id names a record on every laptop.
+    static const QRegularExpression record(QStringLiteral(
+        "^([1-9][0-9]{0,17}|last|[0-9A-Za-z]{6}-[1-9][0-9]{0,17}|[0-9a-fA-F]{8}(-[0-9a-fA-F]{4}){3}"
+        "-[0-9a-fA-F]{12})$"));
     switch (kind) {
     case ValueKind::Language:
         return value == QLatin1String("de") || value == QLatin1String("en");
@@ -108,7 +112,8 @@ bool fits(ValueKind kind, const QString &value)
         return comPortNumber(value).has_value();
     case ValueKind::Number:
         return parseTestValue(value).has_value();
-    case ValueKind::Count: {
+    case ValueKind::Count:
+    case ValueKind::OptionalCount: {
         bool ok = false;
         return value.toInt(&ok) >= 1 && ok;
     }
@@ -239,9 +244,16 @@ SplitArguments split(const QStringList &args, const CommandEntry *command, int l
             for (const OptionGroup &group : allOptionGroups(*command))
                 for (OptionKey key : group.alternatives)
                     if (named(optionEntry(key), given.name)) entry = &optionEntry(key);
-        // An option in the value's place means the value was left out.
-        if (!given.value && i + 1 < args.size() && !anyRowNamed(optionName(args.at(i + 1))))
+        // An option in the value's place means the value was left out; a value that may be
+        // left out is taken only when it fits.
+        const bool optional = entry->value == ValueKind::OptionalCount;
+        if (!given.value && i + 1 < args.size() && !anyRowNamed(optionName(args.at(i + 1))) &&
+            (!optional || fits(entry->value, args.at(i + 1))))
             given.value = args.at(++i);
+        if (optional && !given.value) {
+            s.options << given;
+            continue;
+        }
         if (!given.value || given.value->isEmpty())
             fail(say(kNeedsValue, l).arg(given.name, valueName(*entry, l)));
         else
@@ -315,6 +327,14 @@ void apply(Options &o, OptionKey key, const QString &value)
         break;
     case OptionKey::ReferenceDue:
         o.job.referenceDue = value.trimmed();
+        break;
+    case OptionKey::Server:
+    case OptionKey::InitServer:
+    case OptionKey::Sync:
+    case OptionKey::All:
+    case OptionKey::Due:
+    case OptionKey::Interval:
+        applyHistoryOption(o.history, key, value);
         break;
     case OptionKey::Help:
     case OptionKey::Version:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/Environment.h"
+#include "cli/HistoryOptions.h"
 #include "history/TaskRecord.h"
 
 #include <QString>
@@ -23,6 +24,7 @@ enum class Command {
     Report,
     Restore,
     Probe,
+    Fleet,
 };
 
 struct Options
@@ -42,6 +44,7 @@ struct Options
     bool json = false;
     std::optional<std::pair<int, QString>> assign; // ports --assign COMn=DEVICE
     std::optional<int> unassign;                   // ports --unassign COMn
+    HistoryOptions history; // history --server … --due, fleet --due --interval
 
     // "COM2"; "COM1" for --device, as the settings files store it; empty without a port.
     QString portName() const;

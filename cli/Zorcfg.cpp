@@ -2,6 +2,7 @@
 
 #include "cli/CommandContext.h"
 #include "cli/CommandTable.h"
+#include "cli/HistoryCommands.h"
 #include "history/HistoryStore.h"
 #include "platform/Error.h"
 #include "texts/Phrase.h"
@@ -62,6 +63,8 @@ int run(const ParsedArguments &parsed, QTextStream &in, QTextStream &out, QTextS
     history::HistoryStore store;
     Context c{o, in, env, printer, store};
     const int exitCode = commandEntry(o.command).run(c);
+    // The records made go to the plant's server now; its result changes nothing of the command's.
+    if (c.lastRecord) syncAfterTasks(c);
     printer.finish(exitCode);
     return exitCode;
 }

@@ -37,6 +37,7 @@ QString completer(ValueKind kind)
         return QStringLiteral("_zorcfg_records");
     case ValueKind::Number:
     case ValueKind::Count:
+    case ValueKind::OptionalCount:
     case ValueKind::RecordRange:
     case ValueKind::Text:
     case ValueKind::None:

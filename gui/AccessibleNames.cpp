@@ -67,6 +67,8 @@ const DialogName kDialogNames[] = {
 const Phrase kRecords{"Aufgaben", "tasks"};
 const Phrase kComparison{"vorgefunden und hinterlassen", "as found and as left"};
 const Phrase kWords{"Wörter", "words"};
+const Phrase kInstruments{"Geräte", "instruments"};
+const Phrase kOverdueFirst{"überfällige zuerst", "overdue first"};
 const Phrase kMarked{"Unterschiede sind mit ≠ markiert", "differences are marked with ≠"};
 
 // DP1 … DP4 by the display they give.
@@ -390,6 +392,7 @@ void nameControls(HistoryWindow &window, int language)
         {"RecordList", say(kRecords, language), {}},
         {"Comparison", say(kComparison, language), say(kMarked, language)},
         {"Words", say(kWords, language), say(kMarked, language)},
+        {"FleetList", say(kInstruments, language), say(kOverdueFirst, language)},
     });
     // clang-format on
 }

@@ -125,10 +125,20 @@ void MainWindow::attachHistory(TaskDialog &taskForm)
         }
         // The instrument's details belong to the task just recorded; the next meter has its own.
         m_history->nextJob = hi::JobInfo{};
+        m_history->sync->start();
         if (m_taskWriteCheck && !restoreWords()) zor::guarded([this, id] { openCheckReport(id); });
     };
     taskForm.sequence().addObserver(h.recorder.get());
     m_ui->MenuePruefen->setChecked(zor::userSettings()->value(kVerifyKey, false).toBool());
+    if (!h.sync) {
+        h.sync = std::make_unique<hi::SyncWorker>(h.store.path());
+        // A server that does not answer is said once per try; the records stay here.
+        connect(h.sync.get(), &hi::SyncWorker::finished, this, [this] {
+            const auto &result = m_history->sync->last();
+            if (result && result->failure) appendMem(result->text(zor::Language));
+        });
+        h.sync->start();
+    }
 }
 
 std::optional<zor::meter::Words> MainWindow::restoreWords() const
@@ -197,7 +207,8 @@ void MainWindow::editJob(const hi::TaskRecord &r)
     m_history->window->activateWindow();
     if (!accepted) return;
     const hi::JobInfo job = form.job();
-    m_history->store.setJob(id, job);
+    m_history->store.addTextVersion(id, job); // the record stays as it is
+    m_history->sync->start();
     m_history->window->refresh();
     m_history->window->choose(id);
     hi::rememberUser(job);
@@ -279,6 +290,8 @@ void MainWindow::MenueVerlaufClick()
                 [this](const hi::TaskRecord &r) { zor::guarded([&] { saveReport(r); }); });
         connect(h.window.get(), &HistoryWindow::jobRequested, this,
                 [this](const hi::TaskRecord &r) { zor::guarded([&] { editJob(r); }); });
+        h.window->setSync(h.sync.get());
+        h.window->runDialog = [this](QDialog &dialog) { runModal(dialog); };
     }
     h.window->refresh();
     if (!h.window->isVisible()) zor::gui::placeBeside(*h.window, *this);

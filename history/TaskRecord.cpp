@@ -1,5 +1,6 @@
 #include "history/TaskRecord.h"
 
+#include "history/Origin.h"
 #include "platform/Error.h"
 #include "platform/UserSettings.h"
 #include "texts/Phrase.h"
@@ -112,6 +113,9 @@ std::optional<meter::Words> wordsFromText(const QString &text)
 QByteArray pendingLine(const TaskRecord &r)
 {
     const QJsonObject o{
+        {QStringLiteral("uuid"), r.uuid},
+        {QStringLiteral("originHost"), r.originHost},
+        {QStringLiteral("originUser"), r.originUser},
         {QStringLiteral("timeUtc"), r.timeUtc.toUTC().toString(Qt::ISODateWithMs)},
         {QStringLiteral("utcOffsetS"), r.utcOffsetS},
         {QStringLiteral("program"), r.program},
@@ -148,6 +152,11 @@ std::optional<TaskRecord> recordFromPendingLine(const QByteArray &line)
     const std::optional<TaskName> task = taskFromKey(o.value(QStringLiteral("task")).toString());
     if (!time.isValid() || !task) return std::nullopt;
     TaskRecord r;
+    r.uuid = o.value(QStringLiteral("uuid")).toString();
+    // A line of an earlier version: the same id at every merge of it.
+    if (r.uuid.isEmpty()) r.uuid = globalIdOf(line.trimmed());
+    r.originHost = o.value(QStringLiteral("originHost")).toString();
+    r.originUser = o.value(QStringLiteral("originUser")).toString();
     r.timeUtc = time.toUTC();
     r.utcOffsetS = o.value(QStringLiteral("utcOffsetS")).toInt();
     r.program = o.value(QStringLiteral("program")).toString();
@@ -201,14 +210,23 @@ void rememberUser(const JobInfo &job)
                 say(kCannotKeep, 1).arg(settings->fileName()));
 }
 
+QString TaskRecord::reportNumber() const
+{
+    return originCode.isEmpty() ? QString() : originCode + u'-' + QString::number(sequence);
+}
+
+QString timeText(const QDateTime &timeUtc, int utcOffsetS)
+{
+    const QDateTime local = timeUtc.toOffsetFromUtc(utcOffsetS);
+    const int minutes = qAbs(utcOffsetS) / 60;
+    const QLatin1Char zero('0');
+    return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + (utcOffsetS < 0 ? u'-' : u'+') +
+           QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, zero).arg(minutes % 60, 2, 10, zero);
+}
+
 QString timeText(const TaskRecord &record)
 {
-    const QDateTime local = record.localTime();
-    const int minutes = qAbs(record.utcOffsetS) / 60;
-    const QLatin1Char zero('0');
-    return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) +
-           (record.utcOffsetS < 0 ? u'-' : u'+') +
-           QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, zero).arg(minutes % 60, 2, 10, zero);
+    return timeText(record.timeUtc, record.utcOffsetS);
 }
 
 QString resultText(const TaskRecord &record)

@@ -45,10 +45,36 @@ JobInfo userJob();
 // cannot be written.
 void rememberUser(const JobInfo &job);
 
+// A completed or corrected text of a record's instrument and job: the record itself is never
+// altered. Revision 1 is the record's own text; every version after it counts on from the
+// newest it was made over. Two laptops may each add the same revision: the newer counts.
+struct TextVersion
+{
+    QString id;       // its global id (a UUID)
+    QString recordId; // the record's global id
+    int revision = 1;
+    QDateTime timeUtc;
+    int utcOffsetS = 0;
+    QString user; // who typed it, on which computer
+    QString host;
+    JobInfo job;
+
+    QDateTime localTime() const { return timeUtc.toOffsetFromUtc(utcOffsetS); }
+};
+
 // One device task of zor48x24 or zorcfg: what the meter held before and after it.
 struct TaskRecord
 {
-    qint64 id = 0; // given by the store
+    qint64 id = 0; // given by this computer's store: a local number, not a report number
+    // The record's global id (a UUID), given when its task starts; a record of an earlier
+    // version got one when its history was brought up to date.
+    QString uuid;
+    // Where it was made: the computer and user, and the history that numbered it (a code of
+    // its own) with its sequence there: together the report number, unique across laptops.
+    QString originHost;
+    QString originUser;
+    QString originCode;
+    qint64 sequence = 0;
     QDateTime timeUtc;
     int utcOffsetS = 0; // local time = UTC + this [s]
     QString program;    // "zor48x24", "zorcfg"
@@ -78,12 +104,20 @@ struct TaskRecord
     // What the configuration the task was checked against asks the meter to hold: the words a
     // write of it sends (the file's, or the window's). None when the task has no file.
     std::optional<meter::Words> expected;
+    // The instrument and job: the newest text version's, else the record's own.
     JobInfo job;
+    // The version job comes from; none while it is the record's own (revision 1).
+    std::optional<TextVersion> text;
+    // The plant's server holds it (only known while a server is set).
+    bool onServer = false;
     // Why the task did not succeed, as a code with its values (none in records kept before
     // there were codes): said in the reader's language, failure stays as the user saw it.
     std::optional<tasks::TaskFailure> failureCode;
 
     QDateTime localTime() const { return timeUtc.toOffsetFromUtc(utcOffsetS); }
+    int revision() const { return text ? text->revision : 1; }
+    // "K7Q2MX-12"; empty while it waits beside the history.
+    QString reportNumber() const;
 };
 
 // A record as one line of the pending journal (JSON, no line end), and back; nullopt for a line
@@ -95,6 +129,7 @@ std::optional<TaskRecord> recordFromPendingLine(const QByteArray &line);
 std::optional<meter::Words> wordsFromText(const QString &text);
 
 // "2024-05-06 10:00:00 +02:00": local time with its offset from UTC.
+QString timeText(const QDateTime &timeUtc, int utcOffsetS);
 QString timeText(const TaskRecord &record);
 // "erledigt", "erledigt mit Warnungen: …", "unterbrochen: …" or "fehlgeschlagen: …" in the
 // current language; a pending record says so after it.

@@ -1,6 +1,7 @@
 #include "history/TaskRecorder.h"
 
 #include "history/HistoryStore.h"
+#include "history/Origin.h"
 #include "platform/Error.h"
 #include "platform/FileRead.h"
 #include "tasks/TaskSequence.h"
@@ -63,6 +64,10 @@ void TaskRecorder::taskStarted(tasks::TaskKind kind)
 {
     const TaskContext c = m_context ? m_context() : TaskContext{};
     TaskRecord r;
+    // Known from the start: a record kept pending and merged later is still the same record.
+    r.uuid = newGlobalId();
+    r.originHost = thisHost();
+    r.originUser = thisUser();
     r.program = c.program;
     r.task = c.taskName.value_or(nameOf(kind));
     r.portName = c.portName;

@@ -20,6 +20,14 @@ namespace {
 constexpr Phrase kTitle{"Servicebericht ZOR 48x24", "Service Report ZOR 48x24"};
 constexpr Phrase kSeriesTitle{"Serienbericht ZOR 48x24", "Series Report ZOR 48x24"};
 constexpr Phrase kNumber{"Bericht Nr. %1", "Report No. %1"};
+constexpr Phrase kRevision{"Revision %1", "Revision %1"};
+constexpr Phrase kTextVersion{"Textfassung", "Text version"};
+constexpr Phrase kOwnText{"Revision 1, bei der Aufgabe erfasst", "revision 1, recorded with the task"};
+// %1 revision, %2 time, %3 user, %4 computer, %5 its global id
+constexpr Phrase kLaterText{"Revision %1, ergänzt %2 von %3 auf %4 (Fassung %5); der Eintrag "
+                            "selbst ist unverändert",
+                            "revision %1, completed %2 by %3 on %4 (version %5); the record "
+                            "itself is unchanged"};
 constexpr Phrase kSeriesNumbers{"Berichte Nr. %1 bis %2", "Reports No. %1 to %2"};
 constexpr Phrase kVerdict{"Prüfergebnis", "Verdict"};
 constexpr Phrase kAgainst{"gegen die Parameterdatei %1", "against the configuration file %1"};
@@ -226,8 +234,23 @@ QString verdictHtml(const TaskRecord &r)
     return html;
 }
 
-QString jobHtml(const JobInfo &job)
+// The record's report number, or its number in the history when it has none.
+QString numberOf(const TaskRecord &r)
 {
+    return r.reportNumber().isEmpty() ? QString::number(r.id) : r.reportNumber();
+}
+
+QString textVersionText(const TaskRecord &r)
+{
+    if (!r.text) return say(kOwnText);
+    const TextVersion &v = *r.text;
+    return say(kLaterText).arg(v.revision).arg(timeText(v.timeUtc, v.utcOffsetS), v.user, v.host,
+                                                v.id);
+}
+
+QString jobHtml(const TaskRecord &r)
+{
+    const JobInfo &job = r.job;
     Lines lines;
     lines.add(kTag, job.tag);
     lines.add(kSerial, job.serialNumber);
@@ -235,8 +258,9 @@ QString jobHtml(const JobInfo &job)
     lines.add(kLocation, job.location);
     lines.add(kTechnician, job.technician);
     lines.add(kCompany, job.company);
-    const QString html = lines.html();
-    return html.isEmpty() ? QString() : heading(kJob) + html;
+    if (lines.html().isEmpty() && !r.text) return {};
+    lines.add(kTextVersion, textVersionText(r));
+    return heading(kJob) + lines.html();
 }
 
 QString calibrationHtml(const TaskRecord &r)
@@ -252,10 +276,11 @@ QString calibrationHtml(const TaskRecord &r)
 
 QString reportHtml(const TaskRecord &r)
 {
-    QString html = QStringLiteral("<h2>%1</h2><p>%2 · %3</p>")
-                       .arg(esc(say(kTitle)), esc(say(kNumber).arg(r.id)), esc(timeText(r)));
+    QString html = QStringLiteral("<h2>%1</h2><p>%2 · %3 · %4</p>")
+                       .arg(esc(say(kTitle)), esc(say(kNumber).arg(numberOf(r))),
+                            esc(say(kRevision).arg(r.revision())), esc(timeText(r)));
     html += verdictHtml(r);
-    html += jobHtml(r.job);
+    html += jobHtml(r);
 
     html += heading(kTaskHeading);
     Lines task;
@@ -300,13 +325,14 @@ QString seriesHtml(const QList<TaskRecord> &records)
     QString html = QStringLiteral("<h2>%1</h2>").arg(esc(say(kSeriesTitle)));
     if (!records.isEmpty())
         html += QStringLiteral("<p>%1</p>")
-                    .arg(esc(say(kSeriesNumbers).arg(records.first().id).arg(records.last().id)));
+                    .arg(esc(say(kSeriesNumbers)
+                                 .arg(numberOf(records.first()), numberOf(records.last()))));
     int counts[3] = {0, 0, 0};
     QString rows;
     for (const TaskRecord &r : records) {
         const Verdict verdict = checkOf(r).verdict;
         ++counts[int(verdict)];
-        rows += QStringLiteral("<tr>") + cell(QString::number(r.id)) + cell(timeText(r)) +
+        rows += QStringLiteral("<tr>") + cell(numberOf(r)) + cell(timeText(r)) +
                 cell(taskTitle(r.task)) + cell(r.job.tag) + cell(r.job.serialNumber) +
                 cell(QFileInfo(r.digPath).fileName()) + cell(verdictText(verdict)) +
                 QStringLiteral("</tr>");
@@ -366,8 +392,8 @@ std::unique_ptr<QTextDocument> seriesDocument(const QList<TaskRecord> &records)
 void writeReportPdf(const TaskRecord &record, const QString &path)
 {
     std::vector<PdfPart> parts;
-    parts.push_back({reportDocument(record), footer(say(kNumber).arg(record.id))});
-    writePdf(parts, {say(kTitle) + u' ' + say(kNumber).arg(record.id), authorOf(record.job)},
+    parts.push_back({reportDocument(record), footer(say(kNumber).arg(numberOf(record)))});
+    writePdf(parts, {say(kTitle) + u' ' + say(kNumber).arg(numberOf(record)), authorOf(record.job)},
              path);
 }
 
@@ -377,11 +403,11 @@ void writeSeriesPdf(const QList<TaskRecord> &records, const QString &path)
     QStringList authors;
     const QString series = records.isEmpty() ? QString()
                                              : say(kSeriesNumbers)
-                                                   .arg(records.first().id)
-                                                   .arg(records.last().id);
+                                                   .arg(numberOf(records.first()),
+                                                        numberOf(records.last()));
     parts.push_back({seriesDocument(records), footer(series)});
     for (const TaskRecord &r : records) {
-        parts.push_back({reportDocument(r), footer(say(kNumber).arg(r.id))});
+        parts.push_back({reportDocument(r), footer(say(kNumber).arg(numberOf(r)))});
         const QString author = authorOf(r.job);
         if (!author.isEmpty() && !authors.contains(author)) authors << author;
     }

@@ -10,8 +10,9 @@ class QTextDocument;
 
 namespace zor::report {
 
-// The service report of a record, in the current language: title, report number and time with
-// its UTC offset, the verdict against the file in large type, the instrument and job, the task,
+// The service report of a record, in the current language: title, report number, the revision
+// of its texts and time with its UTC offset, the verdict against the file in large type, the
+// instrument and job with the text version they come from, the task,
 // the configuration as found beside as left (zero display and slope included) with the
 // differences marked, what the meter displays and its contact does at test inputs across the
 // configured span as found and as left, the calibration readings with the reference standard,

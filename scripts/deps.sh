@@ -5,16 +5,18 @@
 #     --tests:   that and what the other tests run (every test runs the package test too)
 #     usb:       what the USB serial test's QEMU guest needs
 set -euo pipefail
-# qt6-translations-l10n: Qt's own dialogs in German.
+# qt6-translations-l10n: Qt's own dialogs in German; libqt6sql6-psql: Qt's driver for a plant's
+# PostgreSQL server of the history.
 pkgs=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev qt6-svg-dev libqt6sql6-sqlite
-      qt6-translations-l10n libgtest-dev)
+      libqt6sql6-psql qt6-translations-l10n libgtest-dev)
 if [ "${1:-}" = --tests ]; then
   # groff and mandoc check the manual pages, python3-jsonschema zorcfg's JSON, poppler-utils
   # (pdftotext, pdffonts) the report's text and fonts, LibreOffice (headless) how a spreadsheet
   # reads the series log; the screen reader's view runs under Xvfb with openbox and reads AT-SPI
-  # on its own session bus.
+  # on its own session bus; postgresql-15 is the server the history's server tests start in a
+  # temporary folder (scripts/pg-test-server.sh).
   set -- --package groff-base mandoc python3-jsonschema poppler-utils libreoffice-calc-nogui \
-    xvfb openbox dbus-daemon at-spi2-core python3-pyatspi usb "${@:2}"
+    xvfb openbox dbus-daemon at-spi2-core python3-pyatspi postgresql-15 usb "${@:2}"
 fi
 if [ "${1:-}" = --package ]; then
   shift

@@ -7,4 +7,6 @@ bash scripts/deps.sh --tests
 locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' || localedef -i de_DE -f UTF-8 de_DE.UTF-8
 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
+# ctest stops the history's test server after its tests; this stops it should ctest be cut short.
+trap 'bash scripts/pg-test-server.sh teardown build/test-runtime/pg-server.state' EXIT
 ctest --test-dir build --output-on-failure --timeout 300

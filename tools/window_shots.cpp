@@ -8,6 +8,8 @@
 #include "config/Scaling.h"
 #include "history/HistoryStore.h"
 #include "gui/HistoryWindow.h"
+#include "gui/ServerDialog.h"
+#include "history/ServerAddress.h"
 #include "gui/JobDialog.h"
 #include "report/ServiceReport.h"
 #include "link/Link.h"
@@ -30,6 +32,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -74,7 +77,13 @@ void recordSomeTasks()
     r.asLeftAcknowledged = true;
     r.offsetReading = -3;
     r.gainReading = 1998;
-    store.add(r);
+    r.job.tag = QStringLiteral("LT-301");
+    r.job.serialNumber = QStringLiteral("2024-0815");
+    const qint64 calibration = store.add(r);
+    // Its customer typed in later: a text version.
+    hi::JobInfo completed = r.job;
+    completed.customer = QStringLiteral("Stadtwerke Musterstadt");
+    store.addTextVersion(calibration, completed, r.localTime().addDays(1));
     r.timeUtc = r.timeUtc.addSecs(600);
     r.task = hi::TaskName::Write;
     r.done = false;
@@ -95,6 +104,11 @@ void recordSomeTasks()
     r.asLeftAcknowledged = true;
     r.readBack = calibrated;
     r.digPath.clear();
+    store.add(r);
+    // Another instrument, long ago: overdue.
+    r.timeUtc = r.timeUtc.addYears(-2);
+    r.job.tag = QStringLiteral("FT-12");
+    r.job.serialNumber = QStringLiteral("2019-0042");
     store.add(r);
 }
 
@@ -241,12 +255,21 @@ int main(int argc, char **argv)
     // The offscreen screen (800 × 600) is smaller than any real one: the added windows, which
     // shrink to fit the screen they open on, are shot at their designed size.
     const QSize characteristicDesign = w.mainWindow->characteristicWindow()->size();
+    // A plant's server set: what is not yet there is marked.
+    const QString plant = QStringLiteral("postgresql://anna@anlage-db/zor?sslmode=verify-full");
+    zor::history::setConfiguredServer(plant);
     w.mainWindow->findChild<QAction *>(QStringLiteral("MenueVerlauf"))->trigger();
     if (auto *history = w.mainWindow->findChild<HistoryWindow *>()) {
         zor::history::HistoryStore designStore;
         history->resize(HistoryWindow(designStore).size());
         history->choose(2); // the write cut short: differences on both sides
         shoot(history, QStringLiteral("history"));
+        // The instruments with their due dates.
+        if (auto *pages = history->findChild<QTabWidget *>(QStringLiteral("Pages"))) {
+            pages->setCurrentIndex(1);
+            shoot(history, QStringLiteral("history-fleet"));
+            pages->setCurrentIndex(0);
+        }
         history->hide();
         try {
             zor::history::HistoryStore store;
@@ -270,6 +293,12 @@ int main(int argc, char **argv)
     assignment.findChild<QPushButton *>(QStringLiteral("test2"))->click();
     shoot(&assignment, QStringLiteral("portassignment"));
     assignment.hide();
+
+    // The plant's server.
+    ServerDialog server(nullptr, w.mainWindow.get());
+    server.setUri(plant);
+    shoot(&server, QStringLiteral("server"));
+    server.hide();
 
     // The instrument and job of a task, typed in.
     JobDialog job(w.mainWindow.get());

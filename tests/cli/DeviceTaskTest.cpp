@@ -151,6 +151,8 @@ TEST_F(DeviceTask, ARecordWhoseWordsCannotBeReadIsNamedSo)
         auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damage"));
         db.setDatabaseName(history::HistoryStore().path());
         ASSERT_TRUE(db.open());
+        // Damaged by hand, past the trigger that keeps records as they were.
+        EXPECT_TRUE(QSqlQuery(db).exec(QStringLiteral("DROP TRIGGER tasks_no_update")));
         EXPECT_TRUE(QSqlQuery(db).exec(QStringLiteral("UPDATE tasks SET as_found = '7 0 x'")));
         db.close();
     }

@@ -97,8 +97,10 @@ TEST_F(HistoryCommands, ADeviceTaskIsRecordedAndListed)
     ASSERT_EQ(run({"history", "-n", "1"}), cli::ExitDone);
     const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines[0].startsWith(QString::number(verify.value("id").toInt()) + "  "));
-    EXPECT_TRUE(lines[0].contains("  zorcfg  verify  COM2  failed: could not find interface"));
+    EXPECT_TRUE(lines[0].startsWith(QString::number(verify.value("id").toInt()) + "  " +
+                                    verify.value("reportNumber").toString() + "  "))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains("  zorcfg  verify  COM2  -  failed: could not find interface"));
 }
 
 TEST_F(HistoryCommands, ACalibrationThatStopsGivesTheMeterItsWordsAsFoundBack)

@@ -153,6 +153,17 @@ TEST_F(JsonSchema, EveryCommandsOutputFitsTheSchema)
         {"calibrate interrupted", {"calibrate", "FILE", "--port", "COM1"}, "3\n", 130, signalAt(33 + 65 + 5, SIGINT)},
         {"series interrupted", {"series", "FILE", "--port", "COM1", "--log", "OUT/i.csv"}, "\n\n", 143, signalAt(33 + 40, SIGTERM)},
         {"restore interrupted", {"restore", "last", "--port", "COM1"}, "", 130, signalAt(33 + 10, SIGINT)},
+        {"report text version", {"report", "1", "-o", "OUT/r3.pdf", "--serial", "S-7"}},
+        {"fleet",             {"fleet"}},
+        {"fleet due",         {"fleet", "--due", "400"}},
+        {"fleet interval",    {"fleet", "--tag", "LT-301", "--interval", "6"}},
+        {"history due",       {"history", "--due"}},
+        {"history no server", {"history", "--sync"}, "", cli::ExitUsage},
+        // A port nothing listens on: refused at once, the records stay here.
+        {"history server",    {"history", "--server", "postgresql://zor@127.0.0.1:1/plant"}},
+        {"history listed with a server", {"history", "-n", "2"}},
+        {"history sync refused", {"history", "--sync"}, "", cli::ExitDeviceFault},
+        {"write and sync refused", {"write", "FILE", "--port", "COM1"}},
         {"usage",             {"wirte", "FILE"}, "", cli::ExitUsage},
         {"usage of a command", {"ports", "--unassign"}, "", cli::ExitUsage},
     };

@@ -175,7 +175,7 @@ TEST_F(Completion, OffersWhatFitsWhereTheCursorIs)
 {
     // clang-format off
     const CompletionCase cases[] = {
-        {"zorcfg _",                          "calibrate history plot ports probe read report restore series show verify write"},
+        {"zorcfg _",                          "calibrate fleet history plot ports probe read report restore series show verify write"},
         {"zorcfg wr",                         "write"},
         {"zorcfg --lang en --json s",         "series show"},
         {"zorcfg --lang _",                   "de en"},

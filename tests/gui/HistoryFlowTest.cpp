@@ -128,7 +128,7 @@ TEST_F(HistoryFlow, TheHistoryWindowShowsATaskAndHandsItsWordsOver)
     auto *list = window->findChild<QTableWidget *>(QStringLiteral("RecordList"));
     ASSERT_EQ(list->rowCount(), 1);
     EXPECT_EQ(list->item(0, 2)->text(), QStringLiteral("Parametrieren"));
-    EXPECT_EQ(list->item(0, 4)->text(), QStringLiteral("erledigt"));
+    EXPECT_EQ(list->item(0, 6)->text(), QStringLiteral("erledigt"));
     auto *comparison = window->findChild<QTableWidget *>(QStringLiteral("Comparison"));
     QStringList marked;
     for (int row = 0; row < comparison->rowCount(); ++row)

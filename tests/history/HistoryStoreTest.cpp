@@ -15,7 +15,9 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSysInfo>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 using namespace zor;
@@ -219,11 +221,19 @@ TEST(HistoryStore, AnOlderDatabaseGainsTheNoteAndKeepsItsRecords)
     EXPECT_EQ(all[1].failure, QStringLiteral("Fehler Empfang")) << "its text, without a code";
     EXPECT_FALSE(all[1].failureCode);
     EXPECT_EQ(resultText(all[1]), QStringLiteral("fehlgeschlagen: Fehler Empfang"));
-    EXPECT_EQ(prepare(path, {"PRAGMA user_version"}).toInt(), 4);
+    // Made here: a global id once, its number kept as the sequence of this history's code.
+    EXPECT_FALSE(QUuid::fromString(all[1].uuid).isNull()) << all[1].uuid.toStdString();
+    EXPECT_EQ(all[1].reportNumber(), store.originCode() + QStringLiteral("-1"));
+    EXPECT_EQ(all[0].reportNumber(), store.originCode() + QStringLiteral("-2"));
+    EXPECT_EQ(all[1].originHost, QSysInfo::machineHostName());
+    EXPECT_FALSE(all[1].originUser.isEmpty());
+    EXPECT_EQ(HistoryStore(path).find(all[1].id)->uuid, all[1].uuid) << "given once";
+    EXPECT_EQ(prepare(path, {"PRAGMA user_version"}).toInt(), 5);
 }
 
-// The report's choices: the newest task of some kinds, a range of IDs, a job typed in later.
-TEST(HistoryStore, FindsTheNewestOfSomeTasksARangeAndKeepsAJobTypedLater)
+// The report's choices: the newest task of some kinds, a range of IDs, a record by its report
+// number or global id.
+TEST(HistoryStore, FindsTheNewestOfSomeTasksARangeAndARecordByItsNumber)
 {
     QTemporaryDir dir;
     HistoryStore store(dir.filePath(QStringLiteral("history.sqlite")));
@@ -238,12 +248,14 @@ TEST(HistoryStore, FindsTheNewestOfSomeTasksARangeAndKeepsAJobTypedLater)
     EXPECT_EQ(store.range(write, verify).size(), 2);
     EXPECT_EQ(store.range(verify, verify + 5).size(), 1);
 
-    JobInfo job;
-    job.tag = QStringLiteral("LT-302");
-    store.setJob(write, job);
-    EXPECT_EQ(store.find(write)->job, job);
-    EXPECT_EQ(store.find(verify)->job, fullRecord().job) << "the other record keeps its job";
-    EXPECT_THROW(store.setJob(verify + 1, job), Error);
+    const TaskRecord stored = *store.find(write);
+    EXPECT_EQ(stored.reportNumber(), store.originCode() + QStringLiteral("-1"));
+    EXPECT_EQ(store.find(verify)->reportNumber(), store.originCode() + QStringLiteral("-2"));
+    for (const QString &name : {stored.reportNumber(), stored.reportNumber().toLower(),
+                                stored.uuid, stored.uuid.toUpper()})
+        EXPECT_EQ(store.findNumber(name)->id, write) << name.toStdString();
+    EXPECT_FALSE(store.findNumber(store.originCode() + QStringLiteral("-3")));
+    EXPECT_FALSE(store.findNumber(QStringLiteral("00000000-0000-4000-8000-000000000000")));
 }
 
 // Another program with a write transaction on the history, until it is let go.
@@ -336,7 +348,10 @@ TEST(HistoryStore, ARecordTheHistoryCannotTakeWaitsBesideItAndGoesInAtTheNextOpe
 TEST(HistoryStore, APendingRecordComesBackAsItWentIn)
 {
     TaskRecord done = fullRecord();
-    TaskRecord interrupted = fullRecord();
+    done.uuid = QStringLiteral("0c1d7e2a-1111-4222-8333-444455556666");
+    done.originHost = QStringLiteral("laptop-3");
+    done.originUser = QStringLiteral("anna");
+    TaskRecord interrupted = done;
     interrupted.done = false;
     interrupted.interrupted = true;
     interrupted.note = QStringLiteral("Grenzwert ON begrenzt");
@@ -345,6 +360,9 @@ TEST(HistoryStore, APendingRecordComesBackAsItWentIn)
         const std::optional<TaskRecord> back = recordFromPendingLine(pendingLine(r));
         ASSERT_TRUE(back);
         expectSame(*back, r);
+        EXPECT_EQ(back->uuid, r.uuid);
+        EXPECT_EQ(back->originHost, r.originHost);
+        EXPECT_EQ(back->originUser, r.originUser);
         EXPECT_TRUE(back->pending);
         EXPECT_EQ(back->pendingReason, r.pendingReason);
     }

@@ -99,6 +99,39 @@ TEST_F(Report, TheTextHoldsTheFiguresInTheProgramsLanguage)
     }
 }
 
+// A record's instrument and job completed later: the report names the text version it was made
+// from, its revision and who added it; the record's own texts are revision 1.
+TEST_F(Report, NamesTheTextVersionAndItsRevision)
+{
+    Language = 1;
+    TaskRecord r = test::sampleRecord();
+    r.originCode = QStringLiteral("K7Q2MX");
+    r.sequence = 12;
+    r.job.tag = QStringLiteral("LT-301");
+    const QString own = reportText(r);
+    for (const char *part : {"Report No. K7Q2MX-12 · Revision 1 ·", "Tag:|LT-301",
+                             "Text version:|revision 1, recorded with the task"})
+        EXPECT_TRUE(own.contains(QString::fromUtf8(part))) << part << "\n" << own.toStdString();
+
+    TextVersion v;
+    v.id = QStringLiteral("0c1d7e2a-1111-4222-8333-444455556666");
+    v.revision = 2;
+    v.timeUtc = QDateTime(QDate(2024, 5, 7), QTime(7, 30), Qt::UTC);
+    v.utcOffsetS = 7200;
+    v.user = QStringLiteral("anna");
+    v.host = QStringLiteral("laptop-3");
+    v.job.tag = QStringLiteral("LT-302");
+    r.job = v.job;
+    r.text = v;
+    const QString later = reportText(r);
+    for (const char *part :
+         {"Report No. K7Q2MX-12 · Revision 2 ·", "Tag:|LT-302",
+          "Text version:|revision 2, completed 2024-05-07 09:30:00 +02:00 by anna on laptop-3 "
+          "(version 0c1d7e2a-1111-4222-8333-444455556666); the record itself is unchanged"})
+        EXPECT_TRUE(later.contains(QString::fromUtf8(part))) << part << "\n" << later.toStdString();
+    EXPECT_FALSE(later.contains(QStringLiteral("LT-301")));
+}
+
 // The meter's zero display and slope changed while its scaling points stayed: the report shows
 // the changed rows and what the meter displays at the span's test inputs before and after.
 TEST_F(Report, AChangedBehaviourShowsWhereTheScalingPointsDoNot)
